@@ -1,0 +1,56 @@
+// The services of the DOS machine that the game, grf and mousey call.
+//
+// Everything here is backed by the PC layer (pc/machine.h) and a host. Names are
+// those of the DOS C library where one exists; code outside namespace dos pulls
+// them in with using-declarations, so they never clash with the C library's own.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// BIOS video services (interrupt 10h) and VGA memory at A000:0000.
+void bios_set_mode(std::uint8_t mode);  // 0x13: 320 x 200 x 256, clears to 0; 0x03: text
+void bios_set_dac_block(int first, int count, const std::uint8_t* rgb);  // 6-bit values
+std::uint8_t* vga_memory();                                              // 64,000 bytes
+
+// Mouse driver (interrupt 33h).
+int mouse_reset();  // function 0: 0xFFFF when installed; pointer hidden, counters cleared
+void mouse_show();  // function 1
+void mouse_hide();  // function 2
+int mouse_buttons();  // function 3: bit 0 left, bit 1 right, bit 2 middle
+void mouse_motion(std::int16_t* dx, std::int16_t* dy);  // function 0Bh, resets the counters
+
+// BIOS keyboard (interrupt 16h).
+bool bios_key_ready();           // function 01h: is a key waiting? (not a wait)
+std::uint16_t bios_read_key();   // function 00h: scan << 8 | character; blocks (a wait)
+
+// I/O ports (only the game port, 201h, is wired).
+std::uint8_t inportb(std::uint16_t port);
+void outportb(std::uint16_t port, std::uint8_t value);
+
+// Console and the rest of the C library.
+int getch();   // blocking; an extended key gives 0, then its scan code on the next call
+int kbhit();   // non-zero when a key is waiting (a wait: the host pumps here)
+void clrscr();
+void _setcursortype(int type);
+void sound(unsigned hz);
+void nosound();
+void delay(unsigned ms);
+int rand();  // 0..32767, the same sequence on every platform
+void srand(unsigned seed);
+void randomize();    // seeds from the run's seed (the clock, or a script's)
+int random(int n);   // ((long) rand() * n) / 32768
+[[noreturn]] void exit(int status);
+
+// Text files. Reads see the whole file as it was when opened; a file opened for writing
+// replaces the old one only when it is closed successfully, so a crash never leaves half a file.
+struct FILE;
+FILE* fopen(const char* name, const char* mode);  // "r"/"rt" or "w"/"wt"
+int fclose(FILE* f);  // 0, or EOF (-1) when the file could not be written
+int fgetc(FILE* f);   // next byte 0..255, or EOF (-1)
+char* fgets(char* buf, int size, FILE* f);
+int fputs(const char* s, FILE* f);
+int fprintf(FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace dos

@@ -1,0 +1,54 @@
+// The game's files. Live runs read and write the current directory (writes replace the
+// old file atomically); playback keeps what the game writes in memory and can serve
+// the file contents a demo carries.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace pc {
+
+class InputObserver;
+
+class Files {
+ public:
+  enum class Mode { Live, Playback };
+
+  void set_mode(Mode mode) { mode_ = mode; }
+  Mode mode() const { return mode_; }
+  void set_directory(std::string dir) { dir_ = std::move(dir); }
+  void set_observer(InputObserver* observer) { observer_ = observer; }
+
+  // A demo's record of one read of `name` (nullopt: the file was missing). Reads of that
+  // name consume these in order before anything else is looked at.
+  void add_recorded(const std::string& name, std::optional<std::string> contents);
+
+  // The whole file, or nullopt when it is missing or unreadable. Order of lookup: the
+  // demo's recorded reads, then (playback) what this run wrote, then the directory.
+  std::optional<std::string> read(const std::string& name);
+
+  // Live: write a temporary file in the directory, flush and sync it, rename it over the
+  // name; on failure print one line on standard error, leave the old file, return false.
+  // Playback: keep the contents in memory.
+  bool write(const std::string& name, const std::string& contents);
+
+  // Playback: files written during the run, by name.
+  const std::map<std::string, std::string>& written() const { return written_; }
+  // Writes every file of written() into dir (atomically each). False on any failure.
+  bool save_written(const std::string& dir) const;
+
+ private:
+  Mode mode_ = Mode::Live;
+  std::string dir_ = ".";
+  InputObserver* observer_ = nullptr;
+  std::map<std::string, std::deque<std::optional<std::string>>> recorded_;
+  std::map<std::string, std::string> written_;
+};
+
+// Replaces path with contents atomically (temporary file in the same directory, flush,
+// fsync, rename). On failure prints one line on standard error and returns false.
+bool write_file_atomically(const std::string& path, const std::string& contents);
+
+}  // namespace pc

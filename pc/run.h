@@ -1,0 +1,17 @@
+// The port's command line and the run of one program on the PC.
+#pragma once
+
+namespace pc {
+
+struct Program {
+  const char* name;     // "zorvanix"
+  const char* version;  // shown by --version
+  void (*entry)();      // the DOS program's main; ends by dos::exit or by the host
+};
+
+// Parses the options, builds the machine and the host (sdl, or headless), runs the program
+// and returns the process status: the program's exit status, 1 when no window can be
+// opened, 2 for a wrong option or an unreadable script.
+int run(int argc, char** argv, const Program& program);
+
+}  // namespace pc
