@@ -1,0 +1,7 @@
+// The zorvanix program: the game on the PC layer.
+#include "game/game.h"
+#include "pc/run.h"
+
+int main(int argc, char** argv) {
+  return pc::run(argc, argv, pc::Program{"zorvanix", ZX_VERSION, &game::gamemain});
+}

@@ -1,0 +1,59 @@
+// The game's routines, one group per concern. All state is in state.h.
+#pragma once
+
+#include "game/state.h"
+
+namespace game {
+
+// Main loop and sound sweeps (main.cpp).
+void gamemain();  // the program's main: never returns (ends through ext)
+void sweepstep();
+void drainsound();
+
+// Level start (level.cpp).
+void newlevel();
+void generatealien(uchar z, i16 move, i16 off, i16 fire, i16 amx, i16 amy);
+
+// Ship (ship.cpp).
+void lookmouse();
+void moveship();
+
+// Player fire (fire.cpp).
+void readfire();
+i16 newfire();
+void movefire();
+
+// Aliens (alien.cpp), bombs (bomb.cpp), streamers (streamer.cpp), bouncers (bounce.cpp).
+void movealien(uchar x, i16 rm);
+void split(uchar x);
+void startredalien();
+void movebomb();
+void movestreamer();
+void movebounce(uchar bounce);
+
+// Hostages (human.cpp).
+void movehuman();
+
+// Score and status line (score.cpp).
+void addscore(i16 x);
+void printlives();
+void printredskilled();
+
+// Losing a life and leaving (die.cpp).
+void die();
+[[noreturn]] void ext();
+
+// Configuration file (config.cpp).
+void readdata();
+i16 readnumber();
+
+// High scores (hiscore.cpp).
+void loadhiscores();
+void savehiscores();
+
+// Front-end screens (screens.cpp).
+void introduction();
+void intro2();
+void endgame();
+
+}  // namespace game
