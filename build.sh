@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Sets everything up on a Debian machine and then plays or tests.
+#   ./build.sh play [options]   install what is missing, build, start the game
+#   ./build.sh test             install what is missing, build, run every test
+#                               (plain build, sanitizer build, a short fuzz run)
+#   ./build.sh build            install and build only
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev zlib1g-dev
+  libpng-dev clang libclang-rt-dev)
+
+say() { printf 'build.sh: %s\n' "$*" >&2; }
+
+install_missing() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { say "need root or sudo to install: ${missing[*]}"; exit 1; }
+    sudo=(sudo)
+  fi
+  say "installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
+
+configure_and_build() {  # dir, extra cmake args...
+  local dir=$1
+  shift
+  cmake -S "$here" -B "$here/$dir" "$@" >/dev/null
+  cmake --build "$here/$dir" -j"$jobs"
+}
+
+cmd=${1:-play}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  build)
+    install_missing
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    ;;
+  play)
+    install_missing
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    exec "$here/build/app/zorvanix" "$@"
+    ;;
+  test)
+    install_missing
+    say "plain build"
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    (cd "$here/build" && ctest --output-on-failure -j"$jobs")
+    say "sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=ON -DZX_BENCH=OFF
+    (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs")
+    say "fuzzing the script reader"
+    CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Release \
+      -DZX_FUZZ=ON -DZX_TESTS=ON -DZX_BENCH=OFF
+    "$here/tests/fuzz/run.sh" "$here/build-fuzz" 20
+    ;;
+  *)
+    say "usage: ./build.sh play|test|build"
+    exit 2
+    ;;
+esac
