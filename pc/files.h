@@ -3,6 +3,7 @@
 // the file contents a demo carries.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <optional>
@@ -50,5 +51,12 @@ class Files {
 // Replaces path with contents atomically (temporary file in the same directory, flush,
 // fsync, rename). On failure prints one line on standard error and returns false.
 bool write_file_atomically(const std::string& path, const std::string& contents);
+
+// The name that starts the one-line messages on standard error ("zorvanix" unless set).
+void set_program_name(const std::string& name);
+const std::string& program_name();
+
+// Files larger than this are refused as unreadable.
+inline constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 }  // namespace pc

@@ -124,6 +124,17 @@ class Machine {
   void set_observer(InputObserver* observer);
   InputObserver* observer() { return observer_; }
 
+  // getch's second code of an extended key, kept for the next call.
+  void set_pending_scan(std::uint8_t scan) {
+    pending_scan_ = scan;
+    scan_pending_ = true;
+  }
+  bool scan_pending() const { return scan_pending_; }
+  std::uint8_t take_pending_scan() {
+    scan_pending_ = false;
+    return pending_scan_;
+  }
+
  private:
   Host* host_;
   std::array<std::uint8_t, kScreenBytes> vram_{};
@@ -144,6 +155,8 @@ class Machine {
   std::uint32_t rand_state_ = 1;
   Files files_;
   InputObserver* observer_ = nullptr;
+  std::uint8_t pending_scan_ = 0;
+  bool scan_pending_ = false;
 };
 
 // The machine the dos services act on. Set by the runner (and by tests).

@@ -1,0 +1,198 @@
+#include "pc/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+std::string& program_name_storage() {
+  static std::string name = "zorvanix";
+  return name;
+}
+
+void report(const char* what, const std::string& path, const char* reason) {
+  std::fprintf(stderr, "%s: cannot %s %s: %s\n", program_name().c_str(), what, path.c_str(),
+               reason);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Closes a descriptor on every path out of a scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads a whole regular file. nullopt when missing (silently) or unreadable (with a message).
+std::optional<std::string> read_file(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno != ENOENT) report("read", path, std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    report("read", path, std::strerror(errno));
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    report("read", path, "not a regular file");
+    return std::nullopt;
+  }
+  std::string contents;
+  char chunk[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      report("read", path, std::strerror(errno));
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (contents.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+      report("read", path, "file too large");
+      return std::nullopt;
+    }
+    contents.append(chunk, static_cast<std::size_t>(n));
+  }
+  return contents;
+}
+
+}  // namespace
+
+void set_program_name(const std::string& name) {
+  program_name_storage() = name;
+}
+const std::string& program_name() {
+  return program_name_storage();
+}
+
+bool write_file_atomically(const std::string& path, const std::string& contents) {
+  if (path.empty() || path.back() == '/') {
+    report("write", path, "not a file name");
+    return false;
+  }
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string prefix = (slash == std::string::npos ? "" : dir) + "." + base + ".tmp-" +
+                             std::to_string(::getpid()) + "-";
+
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    temp = prefix + std::to_string(counter++);
+    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) {
+    report("write", path, std::strerror(errno));
+    return false;
+  }
+  Fd fd(raw);
+
+  auto fail = [&](int err) {
+    fd.close();
+    ::unlink(temp.c_str());
+    report("write", path, std::strerror(err));
+    return false;
+  };
+  if (!write_all(fd.get(), contents.data(), contents.size())) return fail(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (!fd.close()) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    report("write", path, std::strerror(err));
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    report("write", path, std::strerror(err));
+    return false;
+  }
+  // The new name is in place; syncing the directory makes it survive a power cut. Some file
+  // systems cannot sync a directory, which does not undo the write.
+  Fd dirfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirfd.get() >= 0) ::fsync(dirfd.get());
+  return true;
+}
+
+void Files::add_recorded(const std::string& name, std::optional<std::string> contents) {
+  recorded_[name].push_back(std::move(contents));
+}
+
+std::optional<std::string> Files::read(const std::string& name) {
+  std::optional<std::string> result;
+  if (auto it = recorded_.find(name); it != recorded_.end() && !it->second.empty()) {
+    result = std::move(it->second.front());
+    it->second.pop_front();
+  } else if (auto w = written_.find(name); mode_ == Mode::Playback && w != written_.end()) {
+    result = w->second;
+  } else {
+    result = read_file(join(dir_, name));
+  }
+  if (observer_) observer_->on_file_read(name, result);
+  return result;
+}
+
+bool Files::write(const std::string& name, const std::string& contents) {
+  if (mode_ == Mode::Playback) {
+    written_[name] = contents;
+    return true;
+  }
+  return write_file_atomically(join(dir_, name), contents);
+}
+
+bool Files::save_written(const std::string& dir) const {
+  bool ok = true;
+  for (const auto& [name, contents] : written_) {
+    if (!write_file_atomically(join(dir, name), contents)) ok = false;
+  }
+  return ok;
+}
+
+}  // namespace pc
