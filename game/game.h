@@ -1,7 +1,13 @@
 // The game's routines, one group per concern. All state is in state.h.
 #pragma once
 
+#include <cstddef>
+
 #include "game/state.h"
+
+namespace dos {
+struct FILE;
+}
 
 namespace game {
 
@@ -43,9 +49,14 @@ void printredskilled();
 void die();
 [[noreturn]] void ext();
 
-// Configuration file (config.cpp).
+// Configuration file (config.cpp). readnumber reads from `data`, the file readdata opens.
 void readdata();
 i16 readnumber();
+extern dos::FILE* data;
+// The shipped level file, built in as the default (generated from data/zorvanix.dat);
+// zero-terminated.
+extern const unsigned char defaultdat[];
+extern const std::size_t defaultdatsize;
 
 // High scores (hiscore.cpp).
 void loadhiscores();
