@@ -2,6 +2,7 @@
 // The README documents the lines. The reader refuses bad input with file, line and reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,15 +16,17 @@
 namespace pc {
 
 inline constexpr int kDemoFormat = 1;  // newest demo format this build reads and writes
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;   // larger is refused
+inline constexpr std::size_t kMaxRecordedFile = std::size_t{16} << 20;  // one file block
 
 struct ScriptEvent {
   enum class Type { Key, Down, Up, Mouse, Press, Release, Shot, End };
   Type type = Type::Key;
-  KeyCode key{};         // Key, Down, Up
-  int dx = 0, dy = 0;    // Mouse
-  int button = 0;        // Press, Release: button bit (1 left, 2 right, 4 middle)
-  std::string file;      // Shot
-  int line = 0;          // source line, for messages
+  KeyCode key{};       // Key, Down, Up
+  int dx = 0, dy = 0;  // Mouse
+  int button = 0;      // Press, Release: button bit (1 left, 2 right, 4 middle)
+  std::string file;    // Shot
+  int line = 0;        // source line, for messages
 };
 
 struct ScriptGroup {
@@ -34,6 +37,9 @@ struct ScriptGroup {
   };
   Trigger trigger = Trigger::Time;
   std::uint64_t value = 0;
+  // Time only: value counts from the previous group's delivery (`after` following
+  // `waitkey` or `wait N`, whose game time is known only while playing).
+  bool relative = false;
   std::vector<ScriptEvent> events;
 };
 
@@ -56,6 +62,9 @@ struct ScriptError {
 // Parses a script or demo. On failure returns nullopt and fills *error.
 std::optional<Script> parse_script(std::string_view text, const std::string& filename,
                                    ScriptError* error);
+
+// A name the format accepts for a shot or a carried file: [A-Za-z0-9._-], no leading '.'.
+bool is_plain_file_name(std::string_view name);
 
 // Key names of the format ("F1", "Escape", "KP7", "a", ...) and the codes they give.
 std::optional<KeyCode> key_by_name(std::string_view name);
@@ -82,10 +91,17 @@ class ScriptPlayer {
     KeyCode key;
     std::uint64_t next_repeat_ms;
   };
+  std::uint64_t group_time(const ScriptGroup& g) const;
+  bool due(const Machine& m, std::uint64_t end) const;
+  void deliver(Machine& m, std::uint64_t now);
+  void repeat_held(Machine& m, std::uint64_t until);
+  std::optional<std::uint64_t> next_repeat() const;
+
   Script script_;
   std::string shot_dir_;
   std::size_t next_group_ = 0;
   std::vector<Held> held_;
+  std::uint64_t base_ms_ = 0;  // game time of the last delivered group
 };
 
 // Records a demo while a person plays: the seed, every input as it reached the game (timed

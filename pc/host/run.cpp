@@ -1,0 +1,275 @@
+// The command line: options, the player or recorder, the host, and the run itself.
+#include "pc/run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "pc/host/headless.h"
+#include "pc/host/sdl_host.h"
+#include "pc/machine.h"
+#include "pc/png.h"
+#include "pc/script.h"
+#include "pc/wav.h"
+
+namespace pc {
+
+namespace {
+
+struct Options {
+  SdlOptions sdl;
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  std::string record, play, out, screenshot, wav;
+};
+
+// A refusal of the command line or of a script: one line, status 2.
+struct UsageError {
+  std::string message;
+};
+
+void print_usage(const Program& program) {
+  std::printf(
+      "usage: %s [options]\n"
+      "  --fullscreen        start full screen\n"
+      "  --window            start in a window (the default)\n"
+      "  --scale N           window size N times 320 x 240 (1..16)\n"
+      "  --volume N          speaker volume 0..100 (default 40)\n"
+      "  --mute              no sound\n"
+      "  --record FILE       record a demo while playing\n"
+      "  --play FILE         play a script or demo\n"
+      "  --out DIR           with --play: write the files the game wrote into DIR\n"
+      "  --headless          no window and no sound, virtual time (needs no display)\n"
+      "  --screenshot FILE   at the end, write the last picture as an indexed PNG\n"
+      "  --wav FILE          at the end, write the speaker's output as a WAV file\n"
+      "  --help              show this help\n"
+      "  --version           show the version\n",
+      program.name);
+}
+
+int parse_int(const std::string& option, const std::string& value, int min, int max) {
+  std::size_t used = 0;
+  int v = 0;
+  try {
+    v = std::stoi(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (value.empty() || used != value.size() || value[0] == '+' || value[0] == ' ' || v < min ||
+      v > max) {
+    throw UsageError{option + " wants a number " + std::to_string(min) + ".." +
+                     std::to_string(max) + ", not '" + value + "'"};
+  }
+  return v;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> inline_value;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inline_value = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
+    auto flag = [&] {
+      if (inline_value) throw UsageError{arg + " takes no value"};
+    };
+    auto value = [&]() -> std::string {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
+      return argv[++i];
+    };
+    auto path = [&]() -> std::string {
+      std::string v = value();
+      if (v.empty()) throw UsageError{arg + " needs a file name"};
+      return v;
+    };
+    if (arg == "--fullscreen") {
+      flag();
+      o.sdl.fullscreen = true;
+    } else if (arg == "--window") {
+      flag();
+      o.sdl.fullscreen = false;
+    } else if (arg == "--scale") {
+      o.sdl.scale = parse_int(arg, value(), 1, 16);
+    } else if (arg == "--volume") {
+      o.sdl.volume = parse_int(arg, value(), 0, 100);
+    } else if (arg == "--mute") {
+      flag();
+      o.sdl.mute = true;
+    } else if (arg == "--record") {
+      o.record = path();
+    } else if (arg == "--play") {
+      o.play = path();
+    } else if (arg == "--out") {
+      o.out = path();
+    } else if (arg == "--headless") {
+      flag();
+      o.headless = true;
+    } else if (arg == "--screenshot") {
+      o.screenshot = path();
+    } else if (arg == "--wav") {
+      o.wav = path();
+    } else if (arg == "--help") {
+      flag();
+      o.help = true;
+    } else if (arg == "--version") {
+      flag();
+      o.version = true;
+    } else {
+      throw UsageError{"unknown option '" + arg + "' (try --help)"};
+    }
+  }
+  if (!o.out.empty()) {
+    if (o.play.empty()) throw UsageError{"--out needs --play"};
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.out, ec)) {
+      throw UsageError{"--out: no such directory " + o.out};
+    }
+  }
+  if (!o.record.empty() && !o.play.empty()) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(o.record, o.play, ec)) {
+      throw UsageError{"--record would overwrite the demo being played, " + o.play};
+    }
+  }
+  return o;
+}
+
+std::string read_script_file(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw UsageError{"cannot read " + path + ": a directory"};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError{"cannot read " + path};
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    // Stop reading a huge file early; the reader refuses it with its own message.
+    if (text.size() > kMaxScriptBytes) break;
+  }
+  if (in.bad()) throw UsageError{"cannot read " + path};
+  return text;
+}
+
+std::uint32_t seed_from_clock() {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+// Everything the run was asked to write at its end. False if any of it failed.
+bool write_outputs(const Options& o, Machine& m) {
+  bool ok = true;
+  if (!o.screenshot.empty()) {
+    ok &= write_indexed_png(o.screenshot, m.screen().data(), kScreenWidth, kScreenHeight,
+                            m.dac().data());
+  }
+  if (!o.wav.empty()) {
+    ok &= write_wav(o.wav, m.tone_log(), m.clock_ms(), static_cast<float>(o.sdl.volume) / 100.f);
+  }
+  if (!o.out.empty() && m.files().mode() == Files::Mode::Playback) {
+    ok &= m.files().save_written(o.out);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const Program& program) {
+  Options options;
+  std::optional<Script> script;
+  try {
+    options = parse_options(argc, argv);
+    if (options.help) {
+      print_usage(program);
+      return 0;
+    }
+    if (options.version) {
+      std::printf("%s %s\n", program.name, program.version);
+      return 0;
+    }
+    if (!options.play.empty()) {
+      ScriptError error;
+      script = parse_script(read_script_file(options.play), options.play, &error);
+      if (!script) {
+        std::fprintf(stderr, "%s\n", error.message().c_str());
+        return 2;
+      }
+    }
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "%s: %s\n", program.name, e.message.c_str());
+    return 2;
+  }
+
+  const bool playing = script.has_value();
+  const std::uint32_t seed = playing ? script->seed : seed_from_clock();
+
+  std::unique_ptr<DemoRecorder> recorder;
+  if (!options.record.empty()) {
+    std::string error;
+    recorder = DemoRecorder::create(options.record, seed, &error);
+    if (!recorder) {
+      std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+      return 2;
+    }
+  }
+
+  std::unique_ptr<ScriptPlayer> player;
+  std::vector<std::pair<std::string, std::optional<std::string>>> recorded_files;
+  if (playing) {
+    recorded_files = std::move(script->files);
+    player = std::make_unique<ScriptPlayer>(std::move(*script),
+                                            options.out.empty() ? std::string() : options.out);
+  }
+
+  std::unique_ptr<Host> host;
+  if (options.headless) {
+    host = make_headless_host(player.get());
+  } else {
+    std::string error;
+    host = open_sdl_host(options.sdl, player.get(), &error);
+    if (!host) {
+      std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+      if (recorder) recorder->finish();
+      return 1;
+    }
+  }
+
+  int status = 0;
+  {
+    Machine m(*host);
+    m.set_run_seed(seed);
+    if (playing) {
+      m.files().set_mode(Files::Mode::Playback);
+      for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, contents);
+    }
+    if (recorder) m.set_observer(recorder.get());
+    set_machine(&m);
+    try {
+      program.entry();
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", program.name, e.what());
+      status = 1;
+    }
+    m.set_observer(nullptr);
+    if (recorder) recorder->finish();
+    if (!write_outputs(options, m) && status == 0) status = 1;
+    set_machine(nullptr);
+  }
+  host.reset();
+  return status;
+}
+
+}  // namespace pc
