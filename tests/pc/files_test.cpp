@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pc/dos.h"
+#include "tests/pc/fake_host.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void put(const fs::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary);
+  out << s;
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FilesTest : public ::testing::Test, public test::MachineFixture {
+ protected:
+  FilesTest() {
+    std::string tmpl = (fs::temp_directory_path() / "zx-files-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    m.files().set_directory(dir.string());
+  }
+  ~FilesTest() override {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+};
+
+TEST_F(FilesTest, LiveWriteReplacesTheFileAndLeavesNoTemporary) {
+  EXPECT_TRUE(m.files().write("a.sco", "first"));
+  EXPECT_EQ(slurp(dir / "a.sco"), "first");
+  EXPECT_TRUE(m.files().write("a.sco", "second, longer"));
+  EXPECT_EQ(slurp(dir / "a.sco"), "second, longer");
+  EXPECT_TRUE(m.files().write("a.sco", ""));
+  EXPECT_EQ(m.files().read("a.sco"), std::optional<std::string>(""));
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"a.sco"});
+}
+
+TEST_F(FilesTest, FailedWritesKeepTheOldFileAndSayWhyOnOneLine) {
+  put(dir / "keep.sco", "old");
+
+  // The write itself fails part-way: a file size limit that even root is held to.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::internal::CaptureStderr();
+  const bool ok = m.files().write("keep.sco", std::string(5000, 'x'));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err.rfind("zorvanix: cannot write ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(slurp(dir / "keep.sco"), "old");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"keep.sco"});
+
+  // The rename fails: the name is taken by a directory that is not empty.
+  fs::create_directories(dir / "taken" / "inside");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(m.files().write("taken", "data"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_directory(dir / "taken" / "inside"));
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"keep.sco", "taken"}));
+
+  // No directory to write in.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(write_file_atomically((dir / "missing" / "x").string(), "data"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("missing/x"), std::string::npos);
+}
+
+TEST_F(FilesTest, UnwritableDirectoryKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  put(dir / "keep.sco", "old");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(m.files().write("keep.sco", "new"));
+  testing::internal::GetCapturedStderr();
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(slurp(dir / "keep.sco"), "old");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"keep.sco"});
+}
+
+TEST_F(FilesTest, PlaybackKeepsWritesInMemoryAndSavesThemOnRequest) {
+  put(dir / "hi.sco", "on disk");
+  m.files().set_mode(Files::Mode::Playback);
+  EXPECT_EQ(m.files().read("hi.sco"), std::optional<std::string>("on disk"));
+  EXPECT_TRUE(m.files().write("hi.sco", "in memory"));
+  EXPECT_EQ(slurp(dir / "hi.sco"), "on disk");
+  EXPECT_EQ(m.files().read("hi.sco"), std::optional<std::string>("in memory"));
+  EXPECT_EQ(m.files().written().at("hi.sco"), "in memory");
+
+  std::string tmpl = (fs::temp_directory_path() / "zx-out-XXXXXX").string();
+  const fs::path out = ::mkdtemp(tmpl.data());
+  EXPECT_TRUE(m.files().save_written(out.string()));
+  EXPECT_EQ(slurp(out / "hi.sco"), "in memory");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(m.files().save_written((out / "nowhere").string()));
+  testing::internal::GetCapturedStderr();
+  fs::remove_all(out);
+}
+
+TEST_F(FilesTest, RecordedReadsComeFirstInOrderAndAreSeenByTheObserver) {
+  struct Reads : InputObserver {
+    void on_key(std::uint64_t, KeyCode) override {}
+    void on_mouse_motion(std::uint64_t, int, int) override {}
+    void on_buttons(std::uint64_t, int) override {}
+    void on_file_read(const std::string& n, const std::optional<std::string>& c) override {
+      seen.push_back({n, c});
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> seen;
+  } obs;
+  m.set_observer(&obs);
+  put(dir / "z.dat", "directory");
+  m.files().add_recorded("z.dat", "one");
+  m.files().add_recorded("z.dat", std::nullopt);
+  m.files().add_recorded("z.dat", "three");
+  EXPECT_EQ(m.files().read("z.dat"), std::optional<std::string>("one"));
+  EXPECT_EQ(m.files().read("z.dat"), std::nullopt);
+  EXPECT_EQ(m.files().read("z.dat"), std::optional<std::string>("three"));
+  EXPECT_EQ(m.files().read("z.dat"), std::optional<std::string>("directory"));
+  EXPECT_EQ(m.files().read("none"), std::nullopt);
+  ASSERT_EQ(obs.seen.size(), 5u);
+  EXPECT_EQ(obs.seen[1].second, std::nullopt);
+  EXPECT_EQ(obs.seen[3].second, std::optional<std::string>("directory"));
+  EXPECT_EQ(obs.seen[4].first, "none");
+  m.set_observer(nullptr);
+}
+
+TEST_F(FilesTest, OddThingsUnderTheNameReadAsMissingWithoutHanging) {
+  fs::create_directory(dir / "adir");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m.files().read("adir"), std::nullopt);
+  EXPECT_EQ(m.files().read("fifo"), std::nullopt);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+
+  std::ofstream(dir / "big", std::ios::binary).seekp(kMaxFileBytes).put('x');
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m.files().read("big"), std::nullopt);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("too large"), std::string::npos);
+}
+
+TEST_F(FilesTest, FopenRefusesPathsAndUnknownModes) {
+  put(dir / "ok", "x");
+  for (const char* name : {"", "a/b", "/etc/passwd", "../ok", "..", "a\\b"})
+    EXPECT_EQ(dos::fopen(name, "r"), nullptr) << name;
+  EXPECT_EQ(dos::fopen(nullptr, "r"), nullptr);
+  for (const char* mode : {"", "a", "r+", "rb", "w+", "wb", "rw", "x"})
+    EXPECT_EQ(dos::fopen("ok", mode), nullptr) << mode;
+  EXPECT_EQ(dos::fopen("missing", "r"), nullptr);
+  for (const char* mode : {"r", "rt"}) {
+    dos::FILE* f = dos::fopen("ok", mode);
+    ASSERT_NE(f, nullptr) << mode;
+    EXPECT_EQ(dos::fgetc(f), 'x');
+    EXPECT_EQ(dos::fclose(f), 0);
+  }
+}
+
+TEST_F(FilesTest, WrittenFileRoundTripsThroughTheDosCalls) {
+  dos::FILE* w = dos::fopen("t.sco", "wt");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(dos::fprintf(w, "%s %ld %d\n", "ABC", 123456L, -7), 14);
+  EXPECT_GE(dos::fputs("second\n", w), 0);
+  const std::string long_line(2000, 'L');
+  EXPECT_EQ(dos::fprintf(w, "%s\n", long_line.c_str()), 2001);
+  dos::fputs("end", w);
+  EXPECT_EQ(dos::fgetc(w), -1);             // not open for reading
+  EXPECT_FALSE(fs::exists(dir / "t.sco"));  // nothing on disk before the close
+  EXPECT_EQ(dos::fclose(w), 0);
+  EXPECT_EQ(slurp(dir / "t.sco"), "ABC 123456 -7\nsecond\n" + long_line + "\nend");
+
+  dos::FILE* r = dos::fopen("t.sco", "r");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(dos::fputs("x", r), -1);  // not open for writing
+  char buf[8];
+  ASSERT_NE(dos::fgets(buf, sizeof buf, r), nullptr);
+  EXPECT_STREQ(buf, "ABC 123");  // size - 1 characters
+  ASSERT_NE(dos::fgets(buf, sizeof buf, r), nullptr);
+  EXPECT_STREQ(buf, "456 -7\n");
+  EXPECT_EQ(dos::fgets(buf, 0, r), nullptr);
+  ASSERT_EQ(dos::fgets(buf, 1, r), buf);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(dos::fgetc(r), 's');
+  char big[4096];
+  ASSERT_NE(dos::fgets(big, sizeof big, r), nullptr);
+  EXPECT_STREQ(big, "econd\n");
+  ASSERT_NE(dos::fgets(big, sizeof big, r), nullptr);
+  EXPECT_EQ(std::string(big), long_line + "\n");
+  ASSERT_NE(dos::fgets(big, sizeof big, r), nullptr);
+  EXPECT_STREQ(big, "end");  // last line without a newline
+  EXPECT_EQ(dos::fgets(big, sizeof big, r), nullptr);
+  EXPECT_EQ(dos::fgetc(r), -1);
+  EXPECT_EQ(dos::fclose(r), 0);
+}
+
+TEST_F(FilesTest, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
+  put(dir / "dos.dat",
+      "12\r\n34\r\nlone\rcr\r\n\x1A"
+      "after");
+  dos::FILE* f = dos::fopen("dos.dat", "r");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  for (int c; (c = dos::fgetc(f)) != -1;) text.push_back(static_cast<char>(c));
+  EXPECT_EQ(text, "12\n34\nlone\rcr\n");
+  dos::fclose(f);
+}
+
+TEST_F(FilesTest, FcloseReportsAFailedWriteAndLeavesTheOldFile) {
+  put(dir / "s.sco", "old");
+  fs::create_directories(dir / "s2" / "x");
+  dos::FILE* f = dos::fopen("s2", "w");  // a directory holds the name: the rename fails
+  ASSERT_NE(f, nullptr);
+  dos::fputs("new", f);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dos::fclose(f), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dos::fclose(nullptr), -1);
+  EXPECT_EQ(slurp(dir / "s.sco"), "old");
+}
+
+}  // namespace
+}  // namespace pc
