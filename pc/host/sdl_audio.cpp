@@ -1,0 +1,65 @@
+#include "pc/host/sdl_audio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace pc::sdl {
+namespace {
+
+void no_sound(const char* reason) {
+  std::fprintf(stderr, "zorvanix: no sound: %s\n", reason);
+}
+
+}  // namespace
+
+float speaker_peak(int volume) {
+  return static_cast<float>(std::clamp(volume, 0, 100)) / 200.0f;
+}
+
+Speaker::Speaker(int volume, bool mute) : peak_(speaker_peak(volume)) {
+  if (!mute) opener_ = std::thread([this] { open(); });
+}
+
+Speaker::~Speaker() {
+  if (opener_.joinable()) opener_.join();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Speaker::open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    no_sound(SDL_GetError());
+    return;
+  }
+  subsystem_ = true;
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 256;  // about 5 ms a buffer
+  want.callback = &Speaker::callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    no_sound(SDL_GetError());
+    return;
+  }
+  synth_ = std::make_unique<SquareSynth>(have.freq);
+  synth_->set_volume(peak_);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void Speaker::callback(void* self, Uint8* stream, int len) {
+  auto* speaker = static_cast<Speaker*>(self);
+  const unsigned hz = speaker->tone_.load(std::memory_order_relaxed);
+  if (hz != speaker->playing_) {
+    speaker->synth_->set_tone(hz);
+    speaker->playing_ = hz;
+  }
+  speaker->synth_->render(reinterpret_cast<float*>(stream),
+                          static_cast<std::size_t>(len) / sizeof(float));
+}
+
+}  // namespace pc::sdl

@@ -1,0 +1,42 @@
+// The PC speaker through SDL's audio callback. The device is opened on a helper thread so
+// that the first picture never waits for the sound system.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "pc/synth.h"
+
+namespace pc::sdl {
+
+// Peak amplitude for a volume of 0..100 (0.5 at 100: loud enough, never harsh).
+float speaker_peak(int volume);
+
+class Speaker {
+ public:
+  // mute: no device is opened at all. Without a device the game plays silent, after one
+  // line on standard error.
+  Speaker(int volume, bool mute);
+  ~Speaker();
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  void set_tone(unsigned hz) { tone_.store(hz, std::memory_order_relaxed); }
+
+ private:
+  void open();
+  static void callback(void* self, Uint8* stream, int len);
+
+  float peak_;
+  std::atomic<unsigned> tone_{0};
+  unsigned playing_ = 0;  // audio thread only
+  std::unique_ptr<SquareSynth> synth_;
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystem_ = false;
+  std::thread opener_;
+};
+
+}  // namespace pc::sdl

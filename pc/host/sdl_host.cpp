@@ -1,0 +1,271 @@
+#include "pc/host/sdl_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pc/host/sdl_host_impl.h"
+#include "pc/host/sdl_input.h"
+#include "pc/host/sdl_shot.h"
+#include "pc/script.h"
+
+namespace pc {
+
+std::unique_ptr<Host> open_sdl_host(const SdlOptions& options, ScriptPlayer* player,
+                                    std::string* error) {
+  return sdl::SdlHost::open(options, player, error);
+}
+
+namespace sdl {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A long wait still pumps the window this often, so it stays responsive.
+constexpr auto kPumpInterval = milliseconds(15);
+// Longest real-time pause a script may ask for before a key wait.
+constexpr std::uint64_t kMaxPacingMs = 24ull * 60 * 60 * 1000;
+
+int button_bit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::start(std::string* error) {
+  SDL_SetHint(SDL_HINT_APP_NAME, "zorvanix");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");                 // the game's delays set the pace
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SYSTEM_SCALE, "1");  // the desktop's pointer speed
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");       // one count per pixel of motion
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  return std::unique_ptr<Session>(new Session());
+}
+
+Session::~Session() {
+  SDL_Quit();
+}
+
+std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* player,
+                                       std::string* error) {
+  std::unique_ptr<SdlHost> host(new SdlHost());
+  host->session_ = Session::start(error);
+  if (!host->session_) return nullptr;
+  host->video_ = Video::open(options.fullscreen, options.scale, error);
+  if (!host->video_) return nullptr;
+  SDL_StopTextInput();  // keys are read from key events; no input method in the way
+  host->player_ = player;
+  host->speaker_ = std::make_unique<Speaker>(options.volume, options.mute);
+  use_precise_timers();
+  return host;
+}
+
+SdlHost::~SdlHost() {
+  if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  // Members go in reverse order: the window and the speaker before SDL_Quit.
+}
+
+void SdlHost::video_mode_changed(Machine&, bool) {
+  video_->invalidate();
+}
+
+void SdlHost::speaker_changed(Machine&, unsigned hz) {
+  speaker_->set_tone(hz);
+}
+
+void SdlHost::capture(Machine& m, bool on) {
+  if (on == captured_) return;
+  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  captured_ = on;
+  if (!on) {
+    buttons_ = 0;
+    if (!player_) m.set_buttons(0);
+  }
+}
+
+void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      throw ProgramExit{0};
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!player_) capture(m, true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      capture(m, false);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      video_->update_refresh();
+      video_->invalidate();
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      video_->invalidate();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::handle_key(Machine& m, const SDL_KeyboardEvent& e) {
+  const SDL_Scancode sc = e.keysym.scancode;
+  const auto mod = static_cast<std::uint16_t>(e.keysym.mod);
+  switch (host_key(sc, mod)) {
+    case HostKey::None:
+      break;
+    case HostKey::ToggleFullscreen:
+      if (!e.repeat) video_->toggle_fullscreen();
+      return;
+    case HostKey::Screenshot:
+      if (!e.repeat) {
+        if (auto path = save_screenshot(m, shot_dir_)) {
+          std::printf("%s\n", path->c_str());
+          std::fflush(stdout);
+        }
+      }
+      return;
+    case HostKey::ReleaseMouse:
+      if (!e.repeat) capture(m, false);
+      return;
+  }
+  if (player_) return;
+  if (auto key = pc_key(sc, mod)) m.push_key(*key);
+}
+
+void SdlHost::handle_button(Machine& m, const SDL_MouseButtonEvent& e) {
+  if (player_) return;
+  const int bit = button_bit(e.button);
+  if (bit == 0) return;
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    if (!captured_) {
+      capture(m, true);
+      swallowed_ |= bit;
+      return;
+    }
+    buttons_ |= bit;
+  } else {
+    if (swallowed_ & bit) {
+      swallowed_ &= ~bit;
+      return;
+    }
+    buttons_ &= ~bit;
+  }
+  if (captured_) m.set_buttons(buttons_);
+}
+
+void SdlHost::handle(Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw ProgramExit{0};
+    case SDL_WINDOWEVENT:
+      handle_window(m, e.window);
+      break;
+    case SDL_KEYDOWN:
+      handle_key(m, e.key);
+      break;
+    case SDL_MOUSEMOTION:
+      if (!player_ && captured_) m.add_mouse_motion(e.motion.xrel, e.motion.yrel);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      handle_button(m, e.button);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      video_->invalidate();
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      video_->textures_lost();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::pump(Machine& m) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(m, e);
+}
+
+Clock::time_point SdlHost::present_due() const {
+  return presented_ ? next_present(last_present_, video_->refresh_hz()) : Clock::time_point{};
+}
+
+void SdlHost::present_if_due(Machine& m) {
+  if (!video_->needs_present(m) || Clock::now() < present_due()) return;
+  video_->present(m);
+  presented_ = true;
+  last_present_ = Clock::now();
+}
+
+void SdlHost::run_until(Machine& m, Clock::time_point t) {
+  for (;;) {
+    pump(m);
+    present_if_due(m);
+    const auto now = Clock::now();
+    if (now >= t) return;
+    auto wake = t - now > kPumpInterval + milliseconds(5) ? now + kPumpInterval : t;
+    if (video_->needs_present(m)) wake = std::min(wake, std::max(present_due(), now));
+    sleep_until(wake);
+  }
+}
+
+void SdlHost::wait_for_key(Machine& m) {
+  for (;;) {
+    pump(m);
+    if (m.key_waiting()) return;
+    present_if_due(m);
+    int timeout = -1;  // nothing to show: sleep until something happens
+    if (video_->needs_present(m)) {
+      const auto left = std::chrono::ceil<milliseconds>(present_due() - Clock::now()).count();
+      timeout = static_cast<int>(std::clamp<long long>(left, 1, 1000));
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout) == 1) handle(m, e);
+  }
+}
+
+void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
+  switch (kind) {
+    case WaitKind::Delay: {
+      if (player_) player_->on_wait(m, kind, ms);
+      run_until(m, chain_.next(Clock::now(), ms));
+      break;
+    }
+    case WaitKind::Poll:
+      if (player_) player_->on_wait(m, kind, ms);
+      pump(m);
+      present_if_due(m);
+      break;
+    case WaitKind::Key:
+      if (!player_) {
+        wait_for_key(m);
+        break;
+      }
+      if (auto t = player_->next_time(); t && *t > m.clock_ms()) {
+        const auto pause = std::min<std::uint64_t>(*t - m.clock_ms(), kMaxPacingMs);
+        run_until(m, Clock::now() + milliseconds(pause));
+      }
+      player_->on_wait(m, kind, ms);
+      pump(m);
+      present_if_due(m);
+      if (!m.key_waiting()) throw ProgramExit{0};  // the script has no key to give
+      break;
+  }
+}
+
+}  // namespace sdl
+}  // namespace pc

@@ -1,0 +1,68 @@
+// The desktop host's class, for open_sdl_host and the tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/host/sdl_audio.h"
+#include "pc/host/sdl_clock.h"
+#include "pc/host/sdl_host.h"
+#include "pc/host/sdl_video.h"
+
+namespace pc::sdl {
+
+// SDL itself: hints, the video subsystem, and SDL_Quit at the end.
+class Session {
+ public:
+  static std::unique_ptr<Session> start(std::string* error);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+ private:
+  Session() = default;
+};
+
+class SdlHost final : public Host {
+ public:
+  static std::unique_ptr<SdlHost> open(const SdlOptions& options, ScriptPlayer* player,
+                                       std::string* error);
+  ~SdlHost() override;
+
+  void video_mode_changed(Machine& m, bool graphics) override;
+  void wait(Machine& m, WaitKind kind, unsigned ms) override;
+  void speaker_changed(Machine& m, unsigned hz) override;
+
+  std::uint64_t presents() const { return video_->presents(); }
+  bool mouse_captured() const { return captured_; }
+  void set_screenshot_dir(std::string dir) { shot_dir_ = std::move(dir); }
+
+ private:
+  SdlHost() = default;
+  void pump(Machine& m);
+  void handle(Machine& m, const SDL_Event& e);
+  void handle_window(Machine& m, const SDL_WindowEvent& e);
+  void handle_key(Machine& m, const SDL_KeyboardEvent& e);
+  void handle_button(Machine& m, const SDL_MouseButtonEvent& e);
+  void capture(Machine& m, bool on);
+  void present_if_due(Machine& m);
+  Clock::time_point present_due() const;
+  // Pumps and presents until t, sleeping in between.
+  void run_until(Machine& m, Clock::time_point t);
+  void wait_for_key(Machine& m);
+
+  std::unique_ptr<Session> session_;  // first in, last out
+  std::unique_ptr<Video> video_;
+  std::unique_ptr<Speaker> speaker_;
+  ScriptPlayer* player_ = nullptr;
+  DelayChain chain_;
+  bool presented_ = false;
+  Clock::time_point last_present_{};
+  bool captured_ = false;
+  int buttons_ = 0;
+  int swallowed_ = 0;  // buttons whose press only took the mouse back
+  std::string shot_dir_ = ".";
+};
+
+}  // namespace pc::sdl

@@ -1,0 +1,65 @@
+// The window of the desktop host: the 320 x 200 picture at 4:3 with sharp pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/host/sdl_geometry.h"
+#include "pc/machine.h"
+
+namespace pc::sdl {
+
+class Video {
+ public:
+  // fullscreen: start on the whole desktop; scale: window size as a multiple of 320 x 240
+  // (0: the largest that fits). Returns nullptr and fills *error when there is no window.
+  static std::unique_ptr<Video> open(bool fullscreen, int scale, std::string* error);
+  ~Video();
+  Video(const Video&) = delete;
+  Video& operator=(const Video&) = delete;
+
+  SDL_Window* window() const { return window_; }
+  Uint32 window_id() const { return SDL_GetWindowID(window_); }
+  void toggle_fullscreen();
+  int refresh_hz() const { return refresh_hz_; }
+  void update_refresh();  // the window may have moved to another display
+
+  // The window needs drawing again (resized, exposed, textures lost).
+  void invalidate() { stale_ = true; }
+  void textures_lost();  // the renderer lost its textures: make them again
+  // Whether the picture on show differs from what the machine shows now.
+  bool needs_present(const Machine& m) const;
+  // Draws the machine's picture (black in text mode) and shows it. Counts presents.
+  void present(const Machine& m);
+  std::uint64_t presents() const { return presents_; }
+
+ private:
+  Video() = default;
+  bool make_textures(std::string* error);
+  void update_colours(const Machine& m);
+  void upload(const Machine& m);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;  // 320 x 200, streaming, nearest
+  SDL_Texture* sharp_ = nullptr;  // 320a x 200b, render target, linear
+  Prescale sharp_size_{0, 0};
+  int max_texture_w_ = 0, max_texture_h_ = 0;
+  int refresh_hz_ = 60;
+
+  std::array<std::uint32_t, 256> argb_{};
+  std::uint64_t argb_generation_ = ~std::uint64_t{0};
+
+  // What is on show.
+  std::array<std::uint8_t, kScreenBytes> shown_{};
+  std::uint64_t shown_generation_ = ~std::uint64_t{0};
+  bool shown_graphics_ = false;
+  bool stale_ = true;
+  std::uint64_t presents_ = 0;
+};
+
+}  // namespace pc::sdl
