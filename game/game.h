@@ -61,6 +61,11 @@ extern const std::size_t defaultdatsize;
 // High scores (hiscore.cpp).
 void loadhiscores();
 void savehiscores();
+// Entering a result into the table of mission m: does it qualify, put it at place 10 with
+// blank initials, and the single upward sorting pass.
+bool hiqualifies(int m, int progress, i32 points);
+void hiplace(int m, int progress, i32 points);
+void hisort(int m);
 
 // Front-end screens (screens.cpp).
 void introduction();
