@@ -17,6 +17,8 @@ class SquareSynth {
   double hz_ = 0;
   float volume_ = 0.25f;
   float gain_ = 0;        // ramps towards 1 while sounding, towards 0 when silent
+  bool sounding_ = false; // the last set_tone asked for an audible tone
+  float ramp_step_ = 0;   // gain change per sample
 };
 
 }  // namespace pc

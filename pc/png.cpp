@@ -1,0 +1,78 @@
+#include "pc/png.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "pc/files.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kMaxSide = 1 << 14;
+
+void put32(std::string& s, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+void chunk(std::string& png, const char* type, const std::string& data) {
+  put32(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.append(type, 4);
+  png += data;
+  const auto* bytes = reinterpret_cast<const Bytef*>(png.data() + start);
+  put32(png, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(png.size() - start))));
+}
+
+}  // namespace
+
+std::string encode_indexed_png(const std::uint8_t* pixels, int w, int h, const std::uint8_t* dac) {
+  if (pixels == nullptr || dac == nullptr || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+    return {};
+
+  std::string png = "\x89PNG\r\n\x1a\n";
+
+  std::string ihdr;
+  put32(ihdr, static_cast<std::uint32_t>(w));
+  put32(ihdr, static_cast<std::uint32_t>(h));
+  ihdr += '\x08';        // bit depth
+  ihdr += '\x03';        // indexed colour
+  ihdr.append(3, '\0');  // deflate, adaptive filtering, no interlace
+  chunk(png, "IHDR", ihdr);
+
+  std::string plte(768, '\0');
+  for (int i = 0; i < 768; ++i) plte[i] = static_cast<char>((dac[i] & 0x3F) * 255 / 63);
+  chunk(png, "PLTE", plte);
+
+  // Each row: filter type 0, then the colour numbers.
+  const std::size_t row = static_cast<std::size_t>(w) + 1;
+  std::vector<Bytef> raw(row * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    raw[y * row] = 0;
+    for (int x = 0; x < w; ++x) raw[y * row + 1 + x] = pixels[static_cast<std::size_t>(y) * w + x];
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packed_size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, raw.data(),
+                static_cast<uLong>(raw.size()), 6) != Z_OK)
+    return {};
+  packed.resize(packed_size);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", {});
+  return png;
+}
+
+bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int w, int h,
+                       const std::uint8_t* dac) {
+  const std::string png = encode_indexed_png(pixels, w, h, dac);
+  if (png.empty()) {
+    std::fprintf(stderr, "%s: cannot write %s: no picture to save\n", program_name().c_str(),
+                 path.c_str());
+    return false;
+  }
+  return write_file_atomically(path, png);
+}
+
+}  // namespace pc
