@@ -1,0 +1,105 @@
+// A machine for the front-end tests: a host that hands over one queued key each time the
+// game blocks for one, and a fresh directory for the game's files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "game/game.h"
+#include "pc/machine.h"
+
+namespace frontend {
+
+inline pc::KeyCode ch(char c) {
+  return {static_cast<std::uint8_t>(c), 0};
+}
+inline pc::KeyCode ext(std::uint8_t scan) {
+  return {0, scan};
+}
+inline constexpr pc::KeyCode kEnter{13, 28};
+inline constexpr pc::KeyCode kEscape{27, 1};
+inline pc::KeyCode fkey(int n) {
+  return ext(static_cast<std::uint8_t>(58 + n));
+}
+
+class KeyHost : public pc::Host {
+ public:
+  void wait(pc::Machine& m, pc::WaitKind kind, unsigned ms) override {
+    if (kind == pc::WaitKind::Delay) delays[ms]++;
+    if (kind == pc::WaitKind::Poll) polls++;
+    if (on_wait) on_wait(m, kind);
+    if (kind == pc::WaitKind::Key && !m.key_waiting()) {
+      keywaits++;
+      if (keys.empty()) throw pc::ProgramExit{-1};  // the test ran out of keys
+      m.push_key(keys.front());
+      keys.pop_front();
+    }
+  }
+  std::deque<pc::KeyCode> keys;
+  std::map<unsigned, int> delays;  // count of delays by length
+  int polls = 0;
+  int keywaits = 0;
+  std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
+};
+
+class Frontend : public ::testing::Test {
+ protected:
+  Frontend() : m(host) {
+    pc::set_machine(&m);
+    char name[] = "/tmp/zx-frontend-XXXXXX";
+    dir = mkdtemp(name);
+    m.files().set_directory(dir);
+    game::resetstate();
+  }
+  ~Frontend() override {
+    pc::set_machine(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  void put(const std::string& name, const std::string& contents) const {
+    std::ofstream(path(name), std::ios::binary) << contents;
+  }
+  std::string get(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool has(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+  void keys(std::initializer_list<pc::KeyCode> list) {
+    host.keys.insert(host.keys.end(), list.begin(), list.end());
+  }
+  void type(const std::string& s) {
+    for (char c : s) host.keys.push_back(ch(c));
+  }
+
+  KeyHost host;
+  pc::Machine m;
+  std::string dir;
+};
+
+// The built-in level file as a string.
+inline std::string builtindat() {
+  return {reinterpret_cast<const char*>(game::defaultdat), game::defaultdatsize};
+}
+
+// Runs f with standard error captured; returns what it printed.
+template <typename F>
+std::string stderrof(F&& f) {
+  ::testing::internal::CaptureStderr();
+  f();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+}  // namespace frontend
