@@ -677,6 +677,12 @@ class FileRecorder final : public DemoRecorder {
     flush();
   }
 
+  void finish_at(std::uint64_t wait) override {
+    if (!f_) return;
+    at_wait(wait);
+    finish();
+  }
+
   void finish() override {
     if (!f_) return;
     line("end");

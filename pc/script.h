@@ -112,6 +112,9 @@ class DemoRecorder : public InputObserver {
   static std::unique_ptr<DemoRecorder> create(const std::string& path, std::uint32_t seed,
                                               std::string* error);
   virtual void finish() = 0;  // writes `end` and closes the file
+  // Like finish(), with `end` at that wait number: the run ends there on replay. Use the
+  // wait in which a host ended the run, or one past the last wait when the game ended it.
+  virtual void finish_at(std::uint64_t wait) = 0;
 };
 
 }  // namespace pc

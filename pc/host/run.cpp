@@ -167,6 +167,29 @@ std::uint32_t seed_from_clock() {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
+// Passes everything to the real host and notes the wait in which the host ended the run.
+class ExitWatch final : public Host {
+ public:
+  explicit ExitWatch(Host& inner) : inner_(inner) {}
+  void video_mode_changed(Machine& m, bool graphics) override {
+    inner_.video_mode_changed(m, graphics);
+  }
+  void wait(Machine& m, WaitKind kind, unsigned ms) override {
+    try {
+      inner_.wait(m, kind, ms);
+    } catch (const ProgramExit&) {
+      exit_wait_ = m.wait_count();
+      throw;
+    }
+  }
+  void speaker_changed(Machine& m, unsigned hz) override { inner_.speaker_changed(m, hz); }
+  std::optional<std::uint64_t> exit_wait() const { return exit_wait_; }
+
+ private:
+  Host& inner_;
+  std::optional<std::uint64_t> exit_wait_;
+};
+
 // Everything the run was asked to write at its end. False if any of it failed.
 bool write_outputs(const Options& o, Machine& m) {
   bool ok = true;
@@ -247,7 +270,8 @@ int run(int argc, char** argv, const Program& program) {
 
   int status = 0;
   {
-    Machine m(*host);
+    ExitWatch watch(*host);
+    Machine m(watch);
     m.set_run_seed(seed);
     if (playing) {
       m.files().set_mode(Files::Mode::Playback);
@@ -264,7 +288,8 @@ int run(int argc, char** argv, const Program& program) {
       status = 1;
     }
     m.set_observer(nullptr);
-    if (recorder) recorder->finish();
+    // A replay must end where this run ended: in the host's wait, or by the game itself.
+    if (recorder) recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
     if (!write_outputs(options, m) && status == 0) status = 1;
     set_machine(nullptr);
   }

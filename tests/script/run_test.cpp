@@ -1,0 +1,299 @@
+// pc::run through the headless host with a tiny program: status, outputs, playback safety.
+#include "pc/run.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the tiny program ----
+
+std::vector<std::string> g_log;
+bool g_entered = false;
+int g_exit_status = -1;  // >= 0: the program ends with exit(status) after its first key
+
+void tiny_program() {
+  g_entered = true;
+  dos::bios_set_mode(0x13);
+  std::uint8_t pal[768];
+  for (int i = 0; i < 768; ++i) pal[i] = static_cast<std::uint8_t>(i % 64);
+  dos::bios_set_dac_block(0, 256, pal);
+  std::uint8_t* v = dos::vga_memory();
+  v[0] = 7;
+
+  std::string in;
+  if (dos::FILE* f = dos::fopen("in.txt", "r")) {
+    for (int c; (c = dos::fgetc(f)) != -1;) in += static_cast<char>(c);
+    dos::fclose(f);
+  } else {
+    in = "<none>";
+  }
+  g_log.push_back("in=" + in);
+  dos::randomize();
+  g_log.push_back("rand=" + std::to_string(dos::rand()));
+
+  for (int frame = 0; frame < 60; ++frame) {
+    dos::delay(10);
+    std::int16_t dx, dy;
+    dos::mouse_motion(&dx, &dy);
+    std::string line;
+    if (dx || dy) line += " mouse " + std::to_string(dx) + "," + std::to_string(dy);
+    if (int b = dos::mouse_buttons()) line += " buttons " + std::to_string(b);
+    if (dos::kbhit()) {
+      int c = dos::getch();
+      if (c == 0) c = 1000 + dos::getch();
+      line += " key " + std::to_string(c);
+    }
+    if (!line.empty()) g_log.push_back(std::to_string(frame) + ":" + line);
+  }
+  const int c = dos::getch();  // blocks: a waitkey group, or the clock jumps
+  v[2] = static_cast<std::uint8_t>(c);
+  g_log.push_back("got " + std::to_string(c));
+  if (g_exit_status >= 0) dos::exit(g_exit_status);
+
+  dos::FILE* o = dos::fopen("out.txt", "w");
+  dos::fputs(("wrote " + std::to_string(c) + "\n").c_str(), o);
+  dos::fclose(o);
+  dos::sound(440);
+  dos::delay(100);
+  dos::nosound();
+  dos::getch();  // nothing more in the script: the run ends here
+  g_log.push_back("not reached");
+}
+
+const Program kTiny{"zorvanix", "9.8.7", &tiny_program};
+
+// ---- helpers ----
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::set<std::string> listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The colour numbers of an indexed PNG (empty if it is not one of 320 x 200).
+std::vector<std::uint8_t> png_indices(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<std::uint8_t> out;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+        png_get_bit_depth(png, info) == 8 && png_get_image_width(png, info) == 320 &&
+        png_get_image_height(png, info) == 200) {
+      png_bytepp rows = png_get_rows(png, info);
+      for (int y = 0; y < 200; ++y) out.insert(out.end(), rows[y], rows[y] + 320);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return out;
+}
+
+// Runs in a fresh current directory "cwd", with a sibling "outside" for outputs.
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    root_ =
+        fs::temp_directory_path() /
+        ("zx_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "cwd");
+    fs::create_directories(outside());
+    fs::current_path(root_ / "cwd");
+    g_log.clear();
+    g_entered = false;
+    g_exit_status = -1;
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+
+  fs::path outside() const { return root_ / "outside"; }
+
+  int run_args(std::vector<std::string> args) {
+    args.insert(args.begin(), "zorvanix");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return pc::run(static_cast<int>(args.size()), argv.data(), kTiny);
+  }
+
+  fs::path old_cwd_, root_;
+};
+
+constexpr const char* kScript =
+    "seed 42\n"
+    "at 25\n"
+    "key a\n"
+    "mouse 3 -4\n"
+    "press right\n"
+    "at 200\n"
+    "release right\n"
+    "down Up\n"
+    "shot mid.png\n"
+    "after 100\n"
+    "up Up\n"
+    "waitkey\n"
+    "key Enter\n";
+
+TEST_F(RunTest, PlaysAScriptHeadlessAndWritesOnlyWhereItIsTold) {
+  spit("s.txt", kScript);
+  spit("in.txt", "hello");
+  const fs::path out = outside() / "out";
+  fs::create_directories(out);
+  const fs::path shot = outside() / "last.png";
+  const fs::path wav = outside() / "sound.wav";
+  ASSERT_EQ(run_args({"--headless", "--play", "s.txt", "--out", out.string(), "--screenshot",
+                      shot.string(), "--wav", wav.string()}),
+            0);
+
+  ASSERT_GE(g_log.size(), 3u);
+  EXPECT_EQ(g_log[0], "in=hello");
+  EXPECT_EQ(g_log.back(), "got 13");
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "2: mouse 3,-4 buttons 2 key 97"), g_log.end());
+  // The held Up key, read as 0 and then 72.
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "19: key 1072"), g_log.end());
+
+  // Playing never writes into the current directory.
+  EXPECT_EQ(listing("."), (std::set<std::string>{"s.txt", "in.txt"}));
+  EXPECT_EQ(slurp("in.txt"), "hello");
+  EXPECT_EQ(listing(out), (std::set<std::string>{"mid.png", "out.txt"}));
+  EXPECT_EQ(slurp(out / "out.txt"), "wrote 13\n");
+
+  const auto pixels = png_indices(shot);
+  ASSERT_EQ(pixels.size(), 64000u);
+  EXPECT_EQ(pixels[0], 7);
+  EXPECT_EQ(pixels[2], 13);
+  EXPECT_EQ(png_indices(out / "mid.png")[2], 0);  // taken before the key was read
+
+  const std::string w = slurp(wav);
+  ASSERT_GT(w.size(), 44u);
+  EXPECT_EQ(w.substr(0, 4), "RIFF");
+  EXPECT_EQ(w.substr(8, 4), "WAVE");
+}
+
+TEST_F(RunTest, WithoutOutTheGamesWritesAreDroppedAndShotsLandInTheCurrentDirectory) {
+  spit("s.txt", kScript);
+  ASSERT_EQ(run_args({"--headless", "--play", "s.txt"}), 0);
+  EXPECT_EQ(g_log[0], "in=<none>");
+  EXPECT_EQ(listing("."), (std::set<std::string>{"s.txt", "mid.png"}));
+  EXPECT_TRUE(listing(outside()).empty());
+}
+
+TEST_F(RunTest, ARecordedDemoReplaysTheSameRunWithoutTheFilesAtHand) {
+  spit("s.txt", kScript);
+  spit("in.txt", "from disk");
+  const fs::path demo = outside() / "demo.txt";
+  const fs::path shot1 = outside() / "1.png", shot2 = outside() / "2.png";
+  ASSERT_EQ(run_args({"--headless", "--play", "s.txt", "--record", demo.string(), "--screenshot",
+                      shot1.string()}),
+            0);
+  const std::vector<std::string> first = g_log;
+  ASSERT_EQ(first[0], "in=from disk");
+
+  fs::remove("in.txt");
+  fs::remove("mid.png");
+  g_log.clear();
+  ASSERT_EQ(run_args({"--headless", "--play", demo.string(), "--screenshot", shot2.string()}), 0)
+      << slurp(demo);
+  EXPECT_EQ(g_log, first);
+  EXPECT_EQ(slurp(shot1), slurp(shot2));
+  const std::string text = slurp(demo);
+  EXPECT_EQ(text.rfind("format 1\nseed 42\n", 0), 0u) << text;
+  EXPECT_EQ(text.substr(text.size() - 4), "end\n");
+}
+
+TEST_F(RunTest, TheProgramsExitStatusIsTheRunsStatus) {
+  spit("s.txt", "waitkey\nkey x\n");
+  g_exit_status = 3;
+  EXPECT_EQ(run_args({"--headless", "--play", "s.txt"}), 3);
+  EXPECT_EQ(g_log.back(), "got 120");
+}
+
+TEST_F(RunTest, RefusesBadOptionsAndScriptsWithOneLineAndStatusTwo) {
+  spit("bad.txt", "key a\nat 10\nkey NoSuchKey\n");
+  spit("s.txt", kScript);
+  fs::create_directories("adir");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "zorvanix: unknown option '--bogus' (try --help)"},
+      {{"game.dat"}, "zorvanix: unknown option 'game.dat' (try --help)"},
+      {{"--scale", "0"}, "zorvanix: --scale wants a number 1..16, not '0'"},
+      {{"--scale=3x"}, "zorvanix: --scale wants a number 1..16, not '3x'"},
+      {{"--volume", "101"}, "zorvanix: --volume wants a number 0..100, not '101'"},
+      {{"--volume", "-1"}, "zorvanix: --volume wants a number 0..100, not '-1'"},
+      {{"--headless", "--play"}, "zorvanix: --play needs a value"},
+      {{"--mute=1"}, "zorvanix: --mute takes no value"},
+      {{"--headless", "--play", "missing.txt"}, "zorvanix: cannot read missing.txt"},
+      {{"--headless", "--play", "adir"}, "zorvanix: cannot read adir: a directory"},
+      {{"--headless", "--play", "bad.txt"}, "bad.txt:3: unknown key 'NoSuchKey'"},
+      {{"--headless", "--out", "adir"}, "zorvanix: --out needs --play"},
+      {{"--headless", "--play", "s.txt", "--out", "nodir"},
+       "zorvanix: --out: no such directory nodir"},
+      {{"--headless", "--play", "s.txt", "--record", "s.txt"},
+       "zorvanix: --record would overwrite the demo being played, s.txt"},
+      {{"--headless", "--record", "nodir/demo.txt"},
+       "zorvanix: cannot create demo nodir/demo.txt: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const int status = run_args(c.args);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << c.message;
+    EXPECT_EQ(err, c.message + "\n");
+    EXPECT_FALSE(g_entered) << c.message;
+  }
+  EXPECT_EQ(slurp("s.txt"), kScript);
+  EXPECT_EQ(listing("."), (std::set<std::string>{"s.txt", "bad.txt", "adir"}));
+}
+
+TEST_F(RunTest, HelpAndVersion) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_args({"--version"}), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "zorvanix 9.8.7\n");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_args({"--help"}), 0);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  for (const char* option : {"--fullscreen", "--window", "--scale N", "--volume N", "--mute",
+                             "--record FILE", "--play FILE", "--out DIR", "--headless",
+                             "--screenshot FILE", "--wav FILE", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  EXPECT_FALSE(g_entered);
+}
+
+}  // namespace
+}  // namespace pc
