@@ -1,0 +1,226 @@
+// The high-score table: ranking, placing and sorting, and the file in both directions.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "frontend.h"
+#include "game/game.h"
+
+namespace {
+
+using namespace frontend;
+
+struct Entry {
+  std::string name;
+  int score;
+  int progress;
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+std::ostream& operator<<(std::ostream& o, const Entry& e) {
+  return o << "{'" << e.name << "', " << e.score << ", " << e.progress << "}";
+}
+
+void set(int m, int p, const Entry& e) {
+  std::memset(game::hiname[m][p], 0, 4);
+  std::memcpy(game::hiname[m][p], e.name.data(), std::min<std::size_t>(e.name.size(), 3));
+  game::hi[m][p] = e.score;
+  game::hip[m][p] = static_cast<game::i16>(e.progress);
+}
+Entry entry(int m, int p) {
+  return {game::hiname[m][p], game::hi[m][p], game::hip[m][p]};
+}
+
+// Lines of a file, without their CR LF.
+std::vector<std::string> crlflines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  EXPECT_EQ(at, text.size()) << "the file does not end in CR LF";
+  return lines;
+}
+
+class Hiscore : public Frontend {};
+
+TEST_F(Hiscore, QualifyingByProgressThenScore) {
+  set(2, 10, {"ZZZ", 50000, 2});
+  struct Case {
+    int progress, score;
+    bool in;
+  } cases[] = {{3, 900, true},     {2, 50000, false}, {2, 50001, true},
+               {1, 999999, false}, {2, 49999, false}, {255, 0, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(game::hiqualifies(2, c.progress, c.score), c.in) << c.progress << " " << c.score;
+}
+
+TEST_F(Hiscore, PlacingAndTheSingleSortingPass) {
+  auto fill = [] {
+    for (int p = 1; p <= 10; p++) set(1, p, {std::string(1, char('A' + p - 1)), 1000, 11 - p});
+  };
+  struct Case {
+    int progress, score;
+    int place;  // where the new entry ends
+  } cases[] = {
+      {7, 1000, 5},   // equal to place 4: directly below it
+      {7, 1001, 4},   // better than place 4 by score
+      {20, 0, 1},     // the best
+      {1, 1001, 10},  // better than place 10 only
+  };
+  for (const Case& c : cases) {
+    fill();
+    ASSERT_TRUE(game::hiqualifies(1, c.progress, c.score));
+    game::hiplace(1, c.progress, c.score);
+    EXPECT_EQ(entry(1, 10), (Entry{"   ", c.score, c.progress}));
+    std::memcpy(game::hiname[1][10], "NEW", 3);
+    game::hisort(1);
+    std::vector<std::string> order;
+    for (int p = 1; p <= 10; p++) order.push_back(game::hiname[1][p]);
+    std::vector<std::string> want = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+    want.insert(want.begin() + (c.place - 1), "NEW");
+    EXPECT_EQ(order, want) << c.progress << " " << c.score;
+    EXPECT_EQ(entry(1, c.place), (Entry{"NEW", c.score, c.progress}));
+  }
+}
+
+TEST_F(Hiscore, SortingPassMovesOnlyTheNewEntry) {
+  // A hand-edited table out of order at places 2 and 3 stays so.
+  for (int p = 1; p <= 10; p++) set(3, p, {"P" + std::to_string(p), 100 * (11 - p), 0});
+  set(3, 2, {"LOW", 5, 0});
+  game::hiplace(3, 0, 950);
+  game::hisort(3);
+  EXPECT_EQ(entry(3, 1), (Entry{"P1", 1000, 0}));
+  EXPECT_EQ(entry(3, 2), (Entry{"   ", 950, 0}));
+  EXPECT_EQ(entry(3, 3), (Entry{"LOW", 5, 0}));
+  EXPECT_EQ(entry(3, 4), (Entry{"P3", 800, 0}));
+  EXPECT_EQ(entry(3, 10), (Entry{"P9", 200, 0}));
+}
+
+TEST_F(Hiscore, SavedFileHas120CrLfLinesAndReadsBack) {
+  set(1, 1, {"ABC", 12345, 7});
+  set(1, 2, {"A B", 9, 1});
+  set(2, 1, {"   ", 2147483647, 20});
+  set(4, 10, {"Z", -3, -1});
+  game::savehiscores();
+  std::vector<std::string> lines = crlflines(get("zorvanix.sco"));
+  ASSERT_EQ(lines.size(), 120u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
+            (std::vector<std::string>{"ABC", "12345", "7", "A B", "9", "1", ""}));
+  EXPECT_EQ(lines[7], "0");
+  EXPECT_EQ(lines[30], "   ");  // mission 2, place 1
+  EXPECT_EQ(lines[31], "2147483647");
+  EXPECT_EQ(lines[117], "Z");
+  EXPECT_EQ(lines[118], "-3");
+
+  game::resetstate();
+  game::loadhiscores();
+  EXPECT_EQ(entry(1, 1), (Entry{"ABC", 12345, 7}));
+  EXPECT_EQ(entry(1, 2), (Entry{"A B", 9, 1}));
+  EXPECT_EQ(entry(1, 3), (Entry{"", 0, 0}));
+  EXPECT_EQ(entry(2, 1), (Entry{"   ", 2147483647, 20}));
+  EXPECT_EQ(entry(4, 10), (Entry{"Z", -3, -1}));
+
+  // Written again unchanged, the file is the same.
+  std::string before = get("zorvanix.sco");
+  game::savehiscores();
+  EXPECT_EQ(get("zorvanix.sco"), before);
+}
+
+TEST_F(Hiscore, LoadingForgivesHandEdits) {
+  const std::string longline(10000, 'Q');
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<Entry> want;  // the first entries of mission 1; every other entry is empty
+  } cases[] = {
+      {"LF only", "ABC\n12\n3\nDE\n4\n5\n", {{"ABC", 12, 3}, {"DE", 4, 5}}},
+      {"no last line break", "ABC\r\n12\r\n3", {{"ABC", 12, 3}}},
+      {"short: a place cut off", "ABC\r\n12\r\n3\r\nDE\r\n4\r\n", {{"ABC", 12, 3}, {"DE", 4, 0}}},
+      {"blanks round numbers", "X\n  42  \n\t7 \n", {{"X", 42, 7}}},
+      {"junk", "abc!!\nscore\n--5\n", {{"abc", 0, 0}}},
+      {"trailing junk", "A\n12abc\n3.9\n", {{"A", 12, 3}}},
+      {"long initials", "ABCDEFG\n1\n2\n", {{"ABC", 1, 2}}},
+      {"long lines",
+       longline + "\n" + longline + "\n" + "5\nNXT\n6\n7\n",
+       {{"QQQ", 0, 5}, {"NXT", 6, 7}}},
+      {"negative", "A\n-50\n-2\n", {{"A", -50, -2}}},
+      {"huge",
+       "A\n99999999999999999999999\n70000\nB\n-99999999999\n-70000\n",
+       {{"A", std::numeric_limits<int>::max(), 32767},
+        {"B", std::numeric_limits<int>::min(), -32768}}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    // Fill the tables first: every place the file lacks must come back empty.
+    for (int m = 1; m <= 4; m++)
+      for (int p = 1; p <= 10; p++) set(m, p, {"OLD", 99, 9});
+    put("zorvanix.sco", c.file);
+    game::loadhiscores();
+    for (int m = 1; m <= 4; m++)
+      for (int p = 1; p <= 10; p++) {
+        std::size_t k = p - 1;
+        Entry want = m == 1 && k < c.want.size() ? c.want[k] : Entry{"", 0, 0};
+        EXPECT_EQ(entry(m, p), want) << c.what << ": mission " << m << " place " << p;
+        EXPECT_EQ(game::hiname[m][p][3], 0);
+      }
+  }
+}
+
+TEST_F(Hiscore, MissingFileGivesEmptyTables) {
+  set(2, 5, {"OLD", 99, 9});
+  game::loadhiscores();
+  EXPECT_EQ(entry(2, 5), (Entry{"", 0, 0}));
+  EXPECT_FALSE(has("zorvanix.sco"));
+}
+
+// Files larger than 200 bytes cannot be written while this is in scope.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit small = old_;
+    small.rlim_cur = 200;  // room for a line on standard error, not for the table
+    setrlimit(RLIMIT_FSIZE, &small);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  rlimit old_;
+  void (*handler_)(int);
+};
+
+TEST_F(Hiscore, UnwritableFileKeepsTheOldOneAndTheTablesInMemory) {
+  set(1, 1, {"OLD", 500, 1});
+  game::savehiscores();
+  const std::string old = get("zorvanix.sco");
+  set(1, 1, {"NEW", 900, 2});
+  std::string err;
+  {
+    FileSizeLimit limit;
+    err = stderrof([] { game::savehiscores(); });
+  }
+  EXPECT_EQ(get("zorvanix.sco"), old);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // The next title screen keeps the result the file could not take.
+  game::loadhiscores();
+  EXPECT_EQ(entry(1, 1), (Entry{"NEW", 900, 2}));
+  // Once the file can be written again, it is.
+  game::savehiscores();
+  EXPECT_NE(get("zorvanix.sco").find("NEW\r\n900\r\n2\r\n"), std::string::npos);
+  game::resetstate();
+  game::loadhiscores();
+  EXPECT_EQ(entry(1, 1), (Entry{"NEW", 900, 2}));
+}
+
+}  // namespace
