@@ -18,11 +18,18 @@ float speaker_peak(int volume) {
 }
 
 Speaker::Speaker(int volume, bool mute) : peak_(speaker_peak(volume)) {
-  if (!mute) opener_ = std::thread([this] { open(); });
+  if (mute) return;
+  opener_ = SDL_CreateThread(&Speaker::open_thread, "zorvanix audio", this);
+  if (!opener_) open();  // no thread: open it here, a little later first picture
+}
+
+int Speaker::open_thread(void* self) {
+  static_cast<Speaker*>(self)->open();
+  return 0;
 }
 
 Speaker::~Speaker() {
-  if (opener_.joinable()) opener_.join();
+  if (opener_) SDL_WaitThread(opener_, nullptr);
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 #include "pc/synth.h"
 
@@ -28,6 +27,7 @@ class Speaker {
 
  private:
   void open();
+  static int open_thread(void* self);
   static void callback(void* self, Uint8* stream, int len);
 
   float peak_;
@@ -36,7 +36,7 @@ class Speaker {
   std::unique_ptr<SquareSynth> synth_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
-  std::thread opener_;
+  SDL_Thread* opener_ = nullptr;  // an SDL thread, so SDL's per-thread state is freed
 };
 
 }  // namespace pc::sdl

@@ -96,7 +96,8 @@ void SdlHost::capture(Machine& m, bool on) {
 void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      throw ProgramExit{0};
+      closing_ = true;
+      break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       if (!player_) capture(m, true);
       break;
@@ -170,7 +171,8 @@ void SdlHost::handle_button(Machine& m, const SDL_MouseButtonEvent& e) {
 void SdlHost::handle(Machine& m, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      throw ProgramExit{0};
+      closing_ = true;
+      break;
     case SDL_WINDOWEVENT:
       handle_window(m, e.window);
       break;
@@ -198,6 +200,8 @@ void SdlHost::handle(Machine& m, const SDL_Event& e) {
 void SdlHost::pump(Machine& m) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(m, e);
+  // Thrown only once the queue is drained, so SDL's event polling is left in order.
+  if (closing_) throw ProgramExit{0};
 }
 
 Clock::time_point SdlHost::present_due() const {

@@ -17,6 +17,14 @@ struct SdlOptions {
   bool mute = false;
 };
 
+// Keys the host keeps for itself (they never reach the game's keyboard buffer):
+//   Alt+Enter    full screen on and off
+//   PrintScreen  writes the screen as zorvanix-0001.png, ... (the first free name) in the
+//                current directory and prints the name
+//   Ctrl+F10     lets the mouse go; a click in the window takes it back
+// The mouse is held (relative mode) while the window has the focus, let go when it loses it.
+// Keys are read by position as on a US PC keyboard, whatever the desktop's layout.
+//
 // Opens the window (and the audio device; without one the game runs silent after one line
 // on standard error). With a player, input comes from the script at real speed and the
 // devices' input is ignored (closing the window still ends the run). Returns nullptr and

@@ -34,6 +34,7 @@ class SdlHost final : public Host {
   void wait(Machine& m, WaitKind kind, unsigned ms) override;
   void speaker_changed(Machine& m, unsigned hz) override;
 
+  const Video& video() const { return *video_; }
   std::uint64_t presents() const { return video_->presents(); }
   bool mouse_captured() const { return captured_; }
   void set_screenshot_dir(std::string dir) { shot_dir_ = std::move(dir); }
@@ -59,6 +60,7 @@ class SdlHost final : public Host {
   DelayChain chain_;
   bool presented_ = false;
   Clock::time_point last_present_{};
+  bool closing_ = false;  // the window was closed: the run ends at the end of this pump
   bool captured_ = false;
   int buttons_ = 0;
   int swallowed_ = 0;  // buttons whose press only took the mouse back

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "pc/host/sdl_clock.h"
+#include "pc/host/sdl_geometry.h"
+
+namespace pc::sdl {
+namespace {
+
+TEST(Geometry, OutputRectIsCentred4By3) {
+  struct Case {
+    int w, h;
+    Rect want;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {1000, 1000, {0, 125, 1000, 750}},
+      {641, 479, {1, 0, 639, 479}},
+      {333, 777, {0, 263, 333, 250}},
+      {1, 1, {0, 0, 1, 1}},
+      {3440, 1440, {760, 0, 1920, 1440}},
+      {0, 480, {}},
+      {640, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const Rect r = output_rect(c.w, c.h);
+    EXPECT_EQ(r, c.want);
+    EXPECT_LE(r.x + r.w, std::max(c.w, 0));
+    EXPECT_LE(r.y + r.h, std::max(c.h, 0));
+  }
+}
+
+TEST(Geometry, PrescaleIsTheSmallestIntegerCover) {
+  struct Case {
+    Rect rect;
+    int max_w, max_h;
+    Prescale want;
+  };
+  const Case cases[] = {
+      {{0, 0, 320, 240}, 0, 0, {1, 2}},
+      {{0, 0, 300, 225}, 0, 0, {1, 2}},
+      {{0, 0, 640, 480}, 0, 0, {2, 3}},
+      {{240, 0, 1440, 1080}, 0, 0, {5, 6}},
+      {{0, 0, 1280, 1000}, 0, 0, {4, 5}},
+      {{0, 0, 2880, 2160}, 4096, 4096, {9, 11}},
+      {{0, 0, 2880, 2160}, 2048, 2048, {6, 10}},  // the renderer's texture limit wins
+      {{0, 0, 20000, 15000}, 0, 0, {kMaxPrescale, kMaxPrescale}},
+      {{0, 0, 640, 480}, 100, 100, {1, 1}},
+      {{0, 0, 0, 0}, 0, 0, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rect.w << " x " << c.rect.h << " max " << c.max_w);
+    const Prescale p = prescale_for(c.rect, c.max_w, c.max_h);
+    EXPECT_EQ(p, c.want);
+  }
+}
+
+TEST(Geometry, StartScaleFitsNinetyPercentOfTheDesktop) {
+  struct Case {
+    int w, h, want;
+  };
+  const Case cases[] = {
+      {1920, 1040, 3}, {1920, 1200, 4}, {1024, 768, 2},  {800, 600, 2},   {640, 480, 1},
+      {320, 200, 1},   {0, 0, 1},       {3840, 2160, 8}, {2560, 1440, 5}, {1366, 728, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const int n = start_scale(c.w, c.h);
+    EXPECT_EQ(n, c.want);
+  }
+}
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+TEST(DelayChain, ChainsWhileOnTimeAndRebasesWhenBehind) {
+  DelayChain chain;
+  const Clock::time_point t0{};
+  EXPECT_EQ(chain.next(t0, 10), t0 + milliseconds(10));
+  // Woke a little late: the next deadline still follows the last one.
+  EXPECT_EQ(chain.next(t0 + milliseconds(10) + microseconds(700), 10), t0 + milliseconds(20));
+  EXPECT_EQ(chain.next(t0 + milliseconds(23), 10), t0 + milliseconds(30));
+  EXPECT_EQ(chain.next(t0 + milliseconds(30), 0), t0 + milliseconds(30));
+  // Far behind (or back from a key wait): start again from now.
+  EXPECT_EQ(chain.next(t0 + milliseconds(45), 10), t0 + milliseconds(55));
+  chain.reset();
+  EXPECT_EQ(chain.next(t0 + milliseconds(56), 5), t0 + milliseconds(61));
+}
+
+TEST(DelayChain, MeanPeriodIsExactDespiteLateWakeUps) {
+  DelayChain chain;
+  Clock::time_point now{};
+  Clock::time_point deadline{};
+  for (int i = 0; i < 1000; ++i) {
+    deadline = chain.next(now, 7);
+    now = deadline + microseconds(300 + (i % 5) * 200);  // every wake-up late by up to 1.1 ms
+  }
+  EXPECT_EQ(deadline, Clock::time_point{} + milliseconds(7000));
+}
+
+TEST(PresentPacing, OncePerRefresh) {
+  const Clock::time_point t0{};
+  const auto gap60 = next_present(t0, 60) - t0;
+  EXPECT_GT(gap60, milliseconds(16));
+  EXPECT_LT(gap60, microseconds(16667));
+  EXPECT_EQ(next_present(t0, 0), next_present(t0, 60));  // unknown rate
+  EXPECT_LT(next_present(t0, 144), next_present(t0, 60));
+}
+
+}  // namespace
+}  // namespace pc::sdl

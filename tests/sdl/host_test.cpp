@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "pc/host/sdl_host_impl.h"
+#include "pc/host/sdl_shot.h"
+#include "pc/script.h"
+
+namespace pc::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SdlHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Never a real window or sound card, even when run by hand.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    dir_ =
+        fs::temp_directory_path() / ("zx-sdl-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<SdlHost> open(SdlOptions options = {}, ScriptPlayer* player = nullptr) {
+    std::string error;
+    auto host = SdlHost::open(options, player, &error);
+    EXPECT_TRUE(host) << error;
+    if (host) host->set_screenshot_dir(dir_.string());
+    return host;
+  }
+
+  static void push(const SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1); }
+  static void push_key(SDL_Scancode sc, Uint16 mod = 0, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    push(e);
+  }
+  static void push_window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    push(e);
+  }
+  static void push_motion(int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    push(e);
+  }
+  static void push_button(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(e);
+  }
+  static std::vector<KeyCode> drain(Machine& m) {
+    std::vector<KeyCode> keys;
+    while (m.key_waiting()) keys.push_back(m.pop_key());
+    return keys;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SdlHostTest, RunsAProgramAndEndsWhenTheWindowCloses) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_mode(0x13);
+  std::uint8_t grey[3] = {32, 32, 32};
+  m.set_dac(7, 1, grey);
+  for (int i = 0; i < 320 * 100; ++i) m.vram()[i] = 7;
+  for (int i = 0; i < 3; ++i) m.wait(WaitKind::Delay, 5);
+  EXPECT_GE(host->presents(), 1u);
+  m.set_tone(440);
+  m.wait(WaitKind::Delay, 0);
+  m.set_tone(0);
+  m.wait(WaitKind::Poll, 0);
+
+  // An unchanged picture is never shown again, however long the game waits.
+  const auto shown = host->presents();
+  m.wait(WaitKind::Delay, 40);
+  m.wait(WaitKind::Delay, 40);
+  EXPECT_EQ(host->presents(), shown);
+  // A changed pixel is shown within a wait longer than a refresh.
+  m.vram()[12345] = 3;
+  m.wait(WaitKind::Delay, 40);
+  EXPECT_EQ(host->presents(), shown + 1);
+  // So is a palette change, and the switch to text mode (shown black).
+  m.set_dac(7, 1, grey);
+  m.wait(WaitKind::Delay, 40);
+  EXPECT_EQ(host->presents(), shown + 2);
+  m.set_mode(0x03);
+  m.wait(WaitKind::Delay, 40);
+  EXPECT_EQ(host->presents(), shown + 3);
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowEndsTheRunFromAnyWait) {
+  for (WaitKind kind : {WaitKind::Delay, WaitKind::Poll, WaitKind::Key}) {
+    for (bool quit : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " quit " << quit);
+      SdlOptions options;
+      options.mute = true;
+      auto host = open(options);
+      ASSERT_TRUE(host);
+      Machine m(*host);
+      SDL_Event e{};
+      if (quit) {
+        e.type = SDL_QUIT;
+        push(e);
+      } else {
+        push_window(SDL_WINDOWEVENT_CLOSE);
+      }
+      push_key(SDL_SCANCODE_A);  // a key behind the close does not keep the run going
+      try {
+        m.wait(kind, 10);
+        ADD_FAILURE() << "closing the window did not end the run";
+      } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 0);
+      }
+      EXPECT_THROW(m.wait(WaitKind::Poll, 0), ProgramExit);  // and it stays ended
+    }
+  }
+}
+
+TEST_F(SdlHostTest, WindowStartsAtTheChosenMultiple) {
+  {
+    SdlOptions options;
+    options.scale = 1;
+    options.mute = true;
+    auto host = open(options);
+    ASSERT_TRUE(host);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host->video().window(), &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+  }
+  auto host = open();  // the dummy desktop is 1024 x 768: twice fits, three times does not
+  ASSERT_TRUE(host);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(host->video().window(), &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+TEST_F(SdlHostTest, KeysReachTheBufferButHostKeysDoNot) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_mode(0x13);
+  push_key(SDL_SCANCODE_A, KMOD_LSHIFT);
+  push_key(SDL_SCANCODE_PRINTSCREEN);
+  push_key(SDL_SCANCODE_RETURN, KMOD_LALT);
+  push_key(SDL_SCANCODE_F10, KMOD_LCTRL);
+  push_key(SDL_SCANCODE_KP_8, KMOD_NUM);
+  push_key(SDL_SCANCODE_KP_8, KMOD_NUM, true);  // held: the repeat is a key too
+  push_key(SDL_SCANCODE_PRINTSCREEN, 0, true);  // a held PrintScreen takes one picture
+  push_key(SDL_SCANCODE_LSHIFT);
+  push_key(SDL_SCANCODE_UP);
+  m.wait(WaitKind::Poll, 0);
+  const std::vector<KeyCode> want = {{'A', 30}, {'8', 72}, {'8', 72}, {0, 72}};
+  EXPECT_EQ(drain(m), want);
+  EXPECT_TRUE(fs::exists(dir_ / "zorvanix-0001.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "zorvanix-0002.png"));
+  EXPECT_TRUE(SDL_GetWindowFlags(host->video().window()) & SDL_WINDOW_FULLSCREEN);
+
+  // A blocking key read returns once a key has come.
+  push_key(SDL_SCANCODE_ESCAPE);
+  m.wait(WaitKind::Key, 0);
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{27, 1}}));
+}
+
+TEST_F(SdlHostTest, MouseIsHeldWhileFocusedAndLetGoByTheChord) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  m.wait(WaitKind::Poll, 0);  // taking the mouse drops motion still queued from before
+  push_motion(5, -3);
+  push_motion(2, 1);
+  push_button(SDL_BUTTON_LEFT, true);
+  push_button(SDL_BUTTON_RIGHT, true);
+  m.wait(WaitKind::Delay, 1);
+  EXPECT_TRUE(host->mouse_captured());
+  EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{7, -2}));
+  EXPECT_EQ(m.buttons(), 3);
+  push_button(SDL_BUTTON_LEFT, false);
+  push_button(SDL_BUTTON_MIDDLE, true);
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_EQ(m.buttons(), 6);
+
+  // Released: buttons let go, motion no longer counts.
+  push_key(SDL_SCANCODE_F10, KMOD_LCTRL);
+  push_motion(9, 9);
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_FALSE(host->mouse_captured());
+  EXPECT_EQ(m.buttons(), 0);
+  EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{0, 0}));
+  EXPECT_FALSE(m.key_waiting());
+
+  // A click takes the mouse back without reaching the game.
+  push_button(SDL_BUTTON_LEFT, true);
+  push_button(SDL_BUTTON_LEFT, false);
+  m.wait(WaitKind::Poll, 0);
+  push_motion(1, 0);
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_TRUE(host->mouse_captured());
+  EXPECT_EQ(m.buttons(), 0);
+  EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{1, 0}));
+
+  push_button(SDL_BUTTON_RIGHT, true);
+  push_window(SDL_WINDOWEVENT_FOCUS_LOST);
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_FALSE(host->mouse_captured());
+  EXPECT_EQ(m.buttons(), 0);
+}
+
+TEST_F(SdlHostTest, ScriptDrivesTheGameAndDeviceInputIsIgnored) {
+  ScriptError error;
+  auto script = parse_script("at 20\nkey x\nwaitkey\nkey F1\n", "t.zxs", &error);
+  ASSERT_TRUE(script) << error.message();
+  ScriptPlayer player(std::move(*script), dir_.string());
+  auto host = open({}, &player);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_mode(0x13);
+  push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  push_key(SDL_SCANCODE_Q);
+  push_motion(4, 4);
+  push_button(SDL_BUTTON_LEFT, true);
+  m.wait(WaitKind::Delay, 5);
+  EXPECT_FALSE(m.key_waiting());
+  EXPECT_FALSE(host->mouse_captured());
+  EXPECT_EQ(m.buttons(), 0);
+  EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{0, 0}));
+
+  // The game blocks for a key before the script's time: the host waits, then the key comes.
+  m.wait(WaitKind::Key, 0);
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{'x', 45}}));
+  m.wait(WaitKind::Key, 0);
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{0, 59}}));
+  // Used up: the next key wait ends the run.
+  EXPECT_THROW(m.wait(WaitKind::Key, 0), ProgramExit);
+}
+
+TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  {
+    auto host = open();
+    ASSERT_TRUE(host);
+    Machine m(*host);
+    m.set_tone(880);
+    m.wait(WaitKind::Delay, 1);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (old)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(err.rfind("zorvanix: no sound: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+
+  // Muted: no device is tried, so nothing is said.
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  {
+    SdlOptions options;
+    options.mute = true;
+    auto host = open(options);
+    ASSERT_TRUE(host);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  if (old)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(SdlHostTest, ScreenshotsTakeTheFirstFreeNameAndOverwriteNothing) {
+  struct Null : Host {
+    void wait(Machine&, WaitKind, unsigned) override {}
+  } null;
+  Machine m(null);
+  m.set_mode(0x13);
+  m.vram()[0] = 5;
+  { std::ofstream(dir_ / "zorvanix-0001.png") << "mine"; }
+  const auto first = save_screenshot(m, dir_.string());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(fs::path(*first).filename(), "zorvanix-0002.png");
+  const auto second = save_screenshot(m, dir_.string());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(fs::path(*second).filename(), "zorvanix-0003.png");
+  std::ifstream mine(dir_ / "zorvanix-0001.png");
+  std::string text;
+  mine >> text;
+  EXPECT_EQ(text, "mine");
+  std::ifstream png(*first, std::ios::binary);
+  char sig[8] = {};
+  png.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(save_screenshot(m, (dir_ / "missing").string()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("zorvanix: cannot write"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace pc::sdl
