@@ -58,6 +58,7 @@ class Frontend : public ::testing::Test {
     char name[] = "/tmp/zx-frontend-XXXXXX";
     dir = mkdtemp(name);
     m.files().set_directory(dir);
+    m.set_mode(0x13);  // as the game leaves it at start-up
     game::resetstate();
   }
   ~Frontend() override {
