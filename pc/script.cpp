@@ -404,12 +404,14 @@ class Reader {
   }
 
   bool motion(std::string_view s, int* out) {
-    bool negative = !s.empty() && s[0] == '-';
+    const bool negative = !s.empty() && s[0] == '-';
+    const std::string_view digits = negative ? s.substr(1) : s;
     std::uint64_t v;
-    if (!number(negative ? s.substr(1) : s, 0, kMaxMotion, &v)) {
-      error_.reason = error_.reason.find("range") != std::string::npos
-                          ? "number out of range: " + quoted(s) + " (-32767..32767)"
-                          : "not a number: " + quoted(s);
+    if (!parse_unsigned(digits, UINT64_MAX, &v) || v > static_cast<std::uint64_t>(kMaxMotion)) {
+      const bool numeric =
+          !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+      fail(line_, numeric ? "number out of range: " + quoted(s) + " (-32767..32767)"
+                          : "not a number: " + quoted(s));
       return false;
     }
     *out = negative ? -static_cast<int>(v) : static_cast<int>(v);
