@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and prints one markdown table: measure, figure, target.
+# A row that cannot be measured says why. Takes about three minutes.
+#
+#   bench/run.sh            (ZX_BENCH_BUILD=DIR to build elsewhere, ZX_SOAK_LONG=N frames)
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZX_BENCH_BUILD:-$root/build-bench}
+soak_build=$build-soak
+work=$(mktemp -d)
+log=$work/log
+xvfb_pid=""
+
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
+field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }   # a field of zx_bench_spawn's line
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
+verdict() { if below "$1" "$2"; then echo met; else echo MISSED; fi; }
+
+# ---- build ----
+echo "building in $build ..." >&2
+if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=OFF -DZX_BENCH=ON \
+    >"$log" 2>&1; then
+  echo "bench/run.sh: cmake could not configure $build:" >&2
+  tail -20 "$log" >&2
+  exit 1
+fi
+for t in zx_bench_spawn zx_bench_host zx_bench_present zx_bench_frames zorvanix; do
+  cmake --build "$build" --target "$t" -j"$(nproc)" >>"$log" 2>&1 ||
+    echo "bench/run.sh: $t did not build (its rows say so)" >&2
+done
+bin=$build/bench
+game=$build/app/zorvanix
+have() { [ -x "$1" ]; }
+spawn=$bin/zx_bench_spawn
+
+# ---- an X display: Xvfb, installed when missing ----
+if ! command -v Xvfb >/dev/null 2>&1 && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+  echo "installing xvfb ..." >&2
+  apt-get install -y -qq xvfb >>"$log" 2>&1 ||
+    { apt-get update -qq >>"$log" 2>&1 && apt-get install -y -qq xvfb >>"$log" 2>&1; }
+fi
+x_display=""
+x_why="Xvfb is not installed"
+if command -v Xvfb >/dev/null 2>&1; then
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>>"$log" &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -s "$work/display" ]; then
+    x_display=":$(tr -d '\n' <"$work/display")"
+  else
+    x_why="Xvfb did not start"
+    xvfb_pid=""
+  fi
+fi
+on_dummy() { env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@"; }
+on_x() { env DISPLAY="$x_display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@"; }
+
+# Files and scripts for the real game, in a folder of its own.
+run_dir=$work/game
+mkdir -p "$run_dir"
+cp "$root/data/zorvanix.dat" "$run_dir/"
+printf 'at 2\nend\n' >"$run_dir/first.txt"   # ends at the wait after the first picture
+cat >"$run_dir/play.txt" <<'EOF'
+seed 7
+waitkey
+key F3
+at 6000
+down KP9
+mouse 30 -10
+after 3000
+mouse -40 25
+after 3000
+up KP9
+key KP3
+mouse 10 40
+after 3000
+end
+EOF
+cat >"$run_dir/long.txt" <<'EOF'
+seed 11
+waitkey
+key F2
+at 8000
+down KP7
+mouse -20 -20
+after 20000
+mouse 50 10
+after 20000
+key KP2
+mouse -30 30
+after 600000
+end
+EOF
+
+echo >&2
+echo "| measure | figure | target |"
+echo "|---|---|---|"
+
+# ---- delay accuracy (sdl host, dummy video) ----
+if have "$bin/zx_bench_host"; then
+  on_dummy "$bin/zx_bench_host" delay --label "sdl host, dummy video" --waits 2000 2>>"$log" ||
+    row "delay(P) accuracy" "not measured: the bench program failed (see its output)" \
+      "mean within 0.5 % of P, p99 < 0.3 ms"
+else
+  row "delay(P) accuracy" "not measured: zx_bench_host did not build" \
+    "mean within 0.5 % of P, p99 < 0.3 ms"
+fi
+
+# ---- CPU use while presenting every frame ----
+cpu_target="< 2 % of one core"
+if have "$bin/zx_bench_host"; then
+  on_dummy "$bin/zx_bench_host" cpu --label "dummy video" --seconds 5 2>>"$log" ||
+    row "CPU use, dummy video" "not measured: the bench program failed" "$cpu_target"
+  if [ -n "$x_display" ]; then
+    on_x "$bin/zx_bench_host" cpu --label "Xvfb" --seconds 5 2>>"$log" ||
+      row "CPU use, Xvfb" "not measured: the bench program failed" "$cpu_target"
+  else
+    row "CPU use, Xvfb" "not measured: $x_why" "$cpu_target"
+  fi
+else
+  row "CPU use" "not measured: zx_bench_host did not build" "$cpu_target"
+fi
+
+# ---- cost of one present ----
+if have "$bin/zx_bench_present"; then
+  on_dummy "$bin/zx_bench_present" --label "dummy video" --count 2000 2>>"$log"
+  if [ -n "$x_display" ]; then
+    on_x "$bin/zx_bench_present" --label "Xvfb" --count 1000 2>>"$log"
+  else
+    row "one present, Xvfb" "not measured: $x_why" "< 0.3 ms"
+  fi
+else
+  row "one present" "not measured: zx_bench_present did not build" "< 0.3 ms"
+fi
+
+# ---- process start to the first presented frame (Xvfb) ----
+start_target="< 60 ms (median of 20)"
+if [ -z "$x_display" ]; then
+  row "start to first presented frame, Xvfb" "not measured: $x_why" "$start_target"
+else
+  if have "$bin/zx_bench_host"; then
+    out=$(on_x "$spawn" --runs 20 -- "$bin/zx_bench_host" start 2>>"$log")
+    ms=$(echo "$out" | field child_median)
+    if [ "$(echo "$out" | field status)" = 0 ] && [ "$ms" != nan ]; then
+      row "start to first presented frame, bench program on the sdl host, Xvfb" \
+        "median $ms ms of 20 ($(verdict "$ms" 60))" "$start_target"
+    else
+      row "start to first presented frame, bench program, Xvfb" \
+        "not measured: the runs failed ($out)" "$start_target"
+    fi
+  fi
+  if have "$game"; then
+    out=$(on_x "$spawn" --runs 20 --dir "$run_dir" -- "$game" --play first.txt 2>>"$log")
+    ms=$(echo "$out" | field wall_ms_median)
+    if [ "$(echo "$out" | field status)" = 0 ]; then
+      row "zorvanix launch, first title frame, 1 ms and shut-down (whole process), Xvfb" \
+        "median $ms ms of 20 (an upper bound of the start; $(verdict "$ms" 60))" "$start_target"
+    else
+      row "zorvanix start to first frame, Xvfb" "not measured: the runs failed ($out)" \
+        "$start_target"
+    fi
+  else
+    row "zorvanix start to first frame, Xvfb" "not measured: zorvanix did not build" \
+      "$start_target"
+  fi
+fi
+
+# ---- peak resident memory of the real game ----
+mem_row() {  # label, spawn output
+  local kib status
+  kib=$(echo "$2" | field maxrss_kib)
+  status=$(echo "$2" | field status)
+  if [ "$status" = 0 ] && [ -n "$kib" ]; then
+    local mib
+    mib=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
+    row "peak resident memory, $1" "$mib MiB ($(verdict "$mib" 40))" "< 40 MB"
+  else
+    row "peak resident memory, $1" "not measured: the run failed ($2)" "< 40 MB"
+  fi
+}
+if have "$game"; then
+  mem_row "zorvanix headless, a scripted game" \
+    "$("$spawn" --dir "$run_dir" -- "$game" --headless --play play.txt 2>>"$log")"
+  mem_row "zorvanix on the sdl host, dummy video, ~16 s scripted" \
+    "$(on_dummy "$spawn" --dir "$run_dir" -- "$game" --play play.txt 2>>"$log")"
+  if [ -n "$x_display" ]; then
+    mem_row "zorvanix on the sdl host, Xvfb, ~16 s scripted" \
+      "$(on_x "$spawn" --dir "$run_dir" -- "$game" --play play.txt 2>>"$log")"
+  else
+    row "peak resident memory, zorvanix on the sdl host, Xvfb" "not measured: $x_why" "< 40 MB"
+  fi
+else
+  row "peak resident memory, zorvanix" "not measured: zorvanix did not build" "< 40 MB"
+fi
+
+# ---- game frames per second, headless, one core ----
+if have "$bin/zx_bench_frames"; then
+  pin=""
+  command -v taskset >/dev/null && pin="taskset -c 0"
+  $pin "$bin/zx_bench_frames" --frames 400000 2>>"$log" ||
+    row "game frames per second headless" "not measured: the bench program failed" \
+      ">= 200,000 frames/s"
+else
+  row "game frames per second headless" "not measured: zx_bench_frames did not build" \
+    ">= 200,000 frames/s"
+fi
+
+# ---- a long headless game of the real program ----
+if have "$game"; then
+  out=$("$spawn" --dir "$run_dir" -- "$game" --headless --play long.txt 2>>"$log")
+  row "zorvanix headless, one scripted game (mission 2, up to 10 min of game time)" \
+    "$(echo "$out" | field wall_ms_median) ms wall, status $(echo "$out" | field status)" \
+    "(none)"
+fi
+
+# ---- the soak run, longer than in the test run ----
+soak_frames=${ZX_SOAK_LONG:-5000000}
+if [ -f "$root/tests/game/soak_test.cpp" ]; then
+  if cmake -S "$root" -B "$soak_build" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=ON -DZX_BENCH=OFF \
+      >>"$log" 2>&1 && cmake --build "$soak_build" --target game_soak -j"$(nproc)" >>"$log" 2>&1
+  then
+    start=$(date +%s%N)
+    if ZX_SOAK_FRAMES=$soak_frames "$soak_build/tests/game/game_soak" >"$work/soak" 2>&1; then
+      secs=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+      row "soak run, seeded random play ($soak_frames frames)" "passed in $secs s" "(none: passes)"
+    else
+      row "soak run, seeded random play ($soak_frames frames)" \
+        "FAILED: $(grep -m1 -E 'Failure|error' "$work/soak" || echo 'see game_soak output')" \
+        "(none: passes)"
+    fi
+  else
+    row "soak run" "not measured: game_soak did not build" "(none: passes)"
+  fi
+else
+  row "soak run" "not measured: there is no soak test yet" "(none: passes)"
+fi
