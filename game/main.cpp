@@ -111,8 +111,10 @@ void playframe() {
   }
 
   for (int i = 1; i <= movecount(maxbounce, bluespeed); i++) {
-    bounce = static_cast<uchar>(bounce + 1);
-    if (bounce > maxaliens + maxbounce) bounce = static_cast<uchar>(maxaliens + 1);
+    // Counted wide, so that a cursor at slot 255 goes back to the first bouncer rather than
+    // wrapping round into the alien slots.
+    const int next = bounce + 1;
+    bounce = static_cast<uchar>(next > maxaliens + maxbounce ? maxaliens + 1 : next);
     movebounce(bounce);
   }
 

@@ -43,8 +43,10 @@ constexpr bool incentre(int x, int y) {
 
 // An 8 x 8 electric obstacle touches the w x h rectangle at (x, y).
 inline bool onelectric(int x, int y, int w, int hgt) {
-  for (int i = 1; i <= electrics; i++)
-    if (touch(x, y, w, hgt, e[i].x, e[i].y, 8, 8)) return true;
+  for (int i = 1; i <= electrics; i++) {
+    const int ex = e[i].x, ey = e[i].y;
+    if (x - 8 < ex && ex < x + w && y - 8 < ey && ey < y + hgt) return true;
+  }
   return false;
 }
 

@@ -83,6 +83,24 @@ TEST_F(Play, SplitMakesNoBouncerBeyondSlot255) {
   EXPECT_EQ(maxbounce, 2);
 }
 
+TEST_F(Play, BouncerCursorAtSlot255GoesBackToTheFirstBouncer) {
+  lives = 3;
+  putship(152, 88);
+  speeduptime = 1000;
+  maxaliens = aliens = 254;
+  for (int z = 1; z <= 254; z++) putalien(z, 20, 20, 0);
+  maxbounce = bouncers = 1;
+  putalien(255, 100, 100, 456);
+  a[255].amx = a[255].amy = 1;
+  bounce = 255;
+  bluespeed = 8;  // two calls: both must go to slot 255
+  alienmoves = 0;
+  playframe();
+  EXPECT_EQ(bounce, 255);
+  EXPECT_EQ(a[255].x, 102);
+  EXPECT_EQ(a[1].off2, 0);  // the alien slots were not stepped as bouncers
+}
+
 TEST_F(Play, NoLifeBeyond255) {
   lives = 255;
   scoreinc = 24999;
