@@ -1,0 +1,178 @@
+// Whole-game runs: the real program, headless, driven by the scripts of this folder in a
+// fresh directory, checked by its exit status, its screenshots and the files it wrote.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// An indexed PNG's colour numbers, row by row; empty when it cannot be read.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> pixels;
+  int at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y * w + x)); }
+  int count(int colour) const {
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
+  }
+};
+
+Picture readpng(const fs::path& p) {
+  Picture pic;
+  FILE* f = std::fopen(p.c_str(), "rb");
+  if (f == nullptr) return pic;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+        png_get_bit_depth(png, info) == 8) {
+      pic.w = static_cast<int>(png_get_image_width(png, info));
+      pic.h = static_cast<int>(png_get_image_height(png, info));
+      png_bytepp rows = png_get_rows(png, info);
+      for (int y = 0; y < pic.h; y++) pic.pixels.insert(pic.pixels.end(), rows[y], rows[y] + pic.w);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return pic;
+}
+
+class Run : public ::testing::Test {
+ protected:
+  Run() {
+    char name[] = "/tmp/zx-runs-XXXXXX";
+    dir = mkdtemp(name);
+    fs::create_directory(dir / "out");
+  }
+  ~Run() override { fs::remove_all(dir); }
+
+  void copy(const std::string& from, const std::string& to) {
+    fs::copy_file(fs::path(ZX_SCRIPTS) / from, dir / to);
+  }
+  // Runs the program on a script of this folder; returns its exit status.
+  int play(const std::string& script) {
+    copy(script, script);
+    std::string cmd = "cd '" + dir.string() + "' && '" ZX_PROGRAM "' --headless --play " + script +
+                      " --out out --screenshot last.png 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    err = slurp(dir / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir;
+  std::string err;
+};
+
+// The high-score file after a game that scored `score` for ABC in mission 1.
+std::string scorefile(int score) {
+  std::string s = "ABC\r\n" + std::to_string(score) + "\r\n0\r\n";
+  for (int i = 1; i < 40; i++) s += "\r\n0\r\n0\r\n";
+  return s;
+}
+
+TEST_F(Run, WholeGame) {
+  copy("small.dat", "zorvanix.dat");
+  ASSERT_EQ(play("game.txt"), 0) << err;
+  EXPECT_EQ(err, "");
+
+  // Three lives, each lost to the level's only alien, which scores 100 as it rams the ship.
+  EXPECT_EQ(slurp(dir / "out" / "zorvanix.sco"), scorefile(300));
+  EXPECT_FALSE(fs::exists(dir / "zorvanix.sco"));  // playing writes only into --out
+  EXPECT_FALSE(fs::exists(dir / "out" / "zorvanix.dat"));
+
+  Picture play = readpng(dir / "out" / "play.png");
+  ASSERT_EQ(play.w, 320);
+  ASSERT_EQ(play.h, 200);
+  EXPECT_EQ(play.at(0, 100), 223);  // the border
+  EXPECT_EQ(play.at(319, 100), 223);
+  EXPECT_EQ(play.at(200, 188), 223);  // the status line between its words
+  // The percent glyph at (240, 184): its first row is 1 1 . . . 1 in colour 12.
+  EXPECT_EQ(play.at(240, 184), 12);
+  EXPECT_EQ(play.at(241, 184), 12);
+  EXPECT_EQ(play.at(242, 184), 223);
+  EXPECT_EQ(play.at(245, 184), 12);
+  // The ship at its start point (152, 88): row 0 is . . . 24 24 . . ., row 1 has the
+  // cockpit of colour 15.
+  EXPECT_EQ(play.at(155, 88), 24);
+  EXPECT_EQ(play.at(156, 88), 24);
+  EXPECT_EQ(play.at(155, 89), 15);
+  EXPECT_EQ(play.at(152, 90), 24);
+  EXPECT_EQ(play.at(152, 95), 64);
+  // Two spare lives on the top row.
+  EXPECT_EQ(play.at(139, 3), 15);
+  EXPECT_EQ(play.at(155, 3), 15);
+  EXPECT_EQ(play.at(171, 3), 223);
+
+  Picture end = readpng(dir / "out" / "end.png");
+  ASSERT_EQ(end.w, 320);
+  EXPECT_EQ(end.at(0, 0), 69);            // the blue wipe
+  EXPECT_EQ(end.at(0, 195), 0);           // below it, untouched
+  EXPECT_EQ(end.at(96 + 0, 56 + 0), 12);  // a percent glyph after place 1's 0
+  EXPECT_EQ(end.at(200, 31), 11);         // the underline of an initial
+  EXPECT_GT(end.count(12), 500);          // text everywhere
+
+  // After Enter, the title of the next game.
+  Picture last = readpng(dir / "last.png");
+  ASSERT_EQ(last.w, 320);
+  EXPECT_EQ(last.at(8, 8), 61);  // the logo's first block
+}
+
+TEST_F(Run, InstructionsRoundTrip) {
+  copy("small.dat", "zorvanix.dat");
+  ASSERT_EQ(play("instructions.txt"), 0) << err;
+
+  Picture text = readpng(dir / "out" / "instructions.png");
+  ASSERT_EQ(text.w, 320);
+  EXPECT_EQ(text.count(61), 0);  // no logo: the screen was cleared
+  // The full stop of "ZORVANIX>DAT" at x 64, y 144: . . 2 1 . . and . . 1 2 . . below.
+  EXPECT_EQ(text.at(66, 148), 11);
+  EXPECT_EQ(text.at(67, 148), 12);
+  EXPECT_EQ(text.at(66, 149), 12);
+  EXPECT_EQ(text.at(67, 149), 11);
+  EXPECT_EQ(text.at(65, 148), 0);
+
+  Picture title = readpng(dir / "out" / "title.png");
+  EXPECT_EQ(title.at(8, 8), 61);
+
+  // Mission 2, whose levels have electric obstacles (colour 2 only there).
+  Picture last = readpng(dir / "last.png");
+  ASSERT_EQ(last.w, 320);
+  EXPECT_GT(last.count(2), 0);
+  EXPECT_EQ(last.at(0, 100), 223);
+}
+
+TEST_F(Run, EscapeDuringPlayWritesNothing) {
+  copy("small.dat", "zorvanix.dat");
+  EXPECT_EQ(play("escape.txt"), 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
+  EXPECT_FALSE(fs::exists(dir / "zorvanix.sco"));
+}
+
+TEST_F(Run, MissingLevelFileIsWrittenFromTheBuiltInOne) {
+  ASSERT_EQ(play("escape.txt"), 0) << err;
+  EXPECT_EQ(slurp(dir / "out" / "zorvanix.dat"),
+            slurp(fs::path(ZX_SCRIPTS) / "../../data/zorvanix.dat"));
+  EXPECT_NE(err.find("zorvanix.dat not found"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "zorvanix.dat"));  // not into the current directory
+}
+
+}  // namespace
