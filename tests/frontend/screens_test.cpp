@@ -321,6 +321,7 @@ TEST_F(Endgame, TableNumbers) {
     game::hi[1][p] = r.score;
     p++;
   }
+  std::strcpy(game::hiname[1][7], "a\xff");  // from a hand-edited file: no glyphs for these
   keys({kEnter});
   play(1, 50);  // does not qualify: place 10 has progress 1 and more points
   EXPECT_TRUE(line(m, 32, 40, "MISSION 1 HIGH SCORES", kBlue));
@@ -331,6 +332,7 @@ TEST_F(Endgame, TableNumbers) {
     EXPECT_TRUE(line(m, 104, y, std::string("  ") + r.points, kBlue)) << "place " << p;
     p++;
   }
+  EXPECT_TRUE(line(m, 32, 104, "   ", kBlue));
   EXPECT_TRUE(line(m, 32, 128, "JJ", kBlue));
   EXPECT_TRUE(line(m, 32, 136, std::string(40 - 4, ' '), kBlue));
   EXPECT_TRUE(line(m, 32, 144, "YOU    5=" + std::string(10, ' ') + "50", kBlue));
