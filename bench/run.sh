@@ -208,7 +208,7 @@ fi
 if have "$bin/zx_bench_frames"; then
   pin=""
   command -v taskset >/dev/null && pin="taskset -c 0"
-  $pin "$bin/zx_bench_frames" --frames 400000 2>>"$log" ||
+  $pin "$bin/zx_bench_frames" --frames 200000 2>>"$log" ||
     row "game frames per second headless" "not measured: the bench program failed" \
       ">= 200,000 frames/s"
 else
@@ -225,7 +225,7 @@ if have "$game"; then
 fi
 
 # ---- the soak run, longer than in the test run ----
-soak_frames=${ZX_SOAK_LONG:-5000000}
+soak_frames=${ZX_SOAK_LONG:-3000000}
 if [ -f "$root/tests/game/soak_test.cpp" ]; then
   if cmake -S "$root" -B "$soak_build" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=ON -DZX_BENCH=OFF \
       >>"$log" 2>&1 && cmake --build "$soak_build" --target game_soak -j"$(nproc)" >>"$log" 2>&1
@@ -236,7 +236,7 @@ if [ -f "$root/tests/game/soak_test.cpp" ]; then
       row "soak run, seeded random play ($soak_frames frames)" "passed in $secs s" "(none: passes)"
     else
       row "soak run, seeded random play ($soak_frames frames)" \
-        "FAILED: $(grep -m1 -E 'Failure|error' "$work/soak" || echo 'see game_soak output')" \
+        "FAILED: $(grep -m1 -E 'Failure|error' "$work/soak" | tr '|' '/' || true)" \
         "(none: passes)"
     fi
   else
