@@ -14,6 +14,7 @@
 //   from BLUENOMOVE, BLUE, REDNOMOVE, RED, GREEN, YELLOW in that order, each only as far
 //   as needed.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -212,7 +213,11 @@ void readdata() {
   int got;
 
   data = fopen(kName, "r");
-  if (data == nullptr) {
+  if (data == nullptr && dos::fopen_error() != ENOENT) {
+    // There but unreadable: never write over it.
+    std::fprintf(stderr, "zorvanix: %s cannot be read: playing the built-in levels\n", kName);
+    got = 0;
+  } else if (data == nullptr) {
     std::fprintf(stderr,
                  "zorvanix: %s not found: playing the built-in levels and writing them there\n",
                  kName);

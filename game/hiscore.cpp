@@ -15,6 +15,7 @@
 // written, the tables in memory are kept over the next title screen instead of being read
 // back from the old file, so no result is lost while the program runs.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -33,7 +34,8 @@ namespace {
 
 constexpr const char* kName = "zorvanix.sco";
 constexpr int kLine = 81;
-bool unsaved = false;  // the last save failed: memory holds the only copy
+bool unsaved = false;   // the last save failed: memory holds the only copy
+bool keepfile = false;  // the file is there but unreadable: leave it alone
 
 // Reads one line without its line break into buf (the start of a longer one, the rest
 // skipped). False when the file has no more lines.
@@ -68,6 +70,11 @@ long long number(const char* s, long long lo, long long hi) {
 void loadhiscores() {
   if (unsaved) return;
   dos::FILE* hiscores = fopen(kName, "r");
+  // A file that is there but cannot be read is never written over: its scores would be lost.
+  keepfile = hiscores == nullptr && dos::fopen_error() != ENOENT;
+  if (keepfile)
+    std::fprintf(stderr, "zorvanix: %s cannot be read: this run's scores will not be saved\n",
+                 kName);
   char line[kLine];
   auto next = [&] { return hiscores != nullptr && readline(hiscores, line, kLine); };
   for (int m = 1; m <= 4; m++) {
@@ -88,6 +95,7 @@ void loadhiscores() {
 }
 
 void savehiscores() {
+  if (keepfile) return;
   dos::FILE* hiscores = fopen(kName, "w");
   if (hiscores == nullptr) {
     std::fprintf(stderr, "zorvanix: cannot write %s\n", kName);

@@ -1,5 +1,6 @@
 #include "pc/dos.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -165,19 +166,30 @@ struct FILE {
   std::size_t pos = 0;  // read position
 };
 
+namespace {
+int last_fopen_error = 0;
+}
+
+int fopen_error() {
+  return last_fopen_error;
+}
+
 FILE* fopen(const char* name, const char* mode) {
+  last_fopen_error = EACCES;
   if (!plain_name(name) || mode == nullptr) return nullptr;
   const std::string_view m(mode);
   const bool reading = m == "r" || m == "rt";
   const bool writing = m == "w" || m == "wt";
   if (!reading && !writing) return nullptr;
 
+  last_fopen_error = 0;
   auto* f = new FILE;
   f->name = name;
   f->writing = writing;
   if (reading) {
     std::optional<std::string> contents = machine().files().read(f->name);
     if (!contents) {
+      last_fopen_error = machine().files().last_read_missing() ? ENOENT : EACCES;
       delete f;
       return nullptr;
     }

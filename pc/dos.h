@@ -15,23 +15,23 @@ void bios_set_dac_block(int first, int count, const std::uint8_t* rgb);  // 6-bi
 std::uint8_t* vga_memory();                                              // 64,000 bytes
 
 // Mouse driver (interrupt 33h).
-int mouse_reset();  // function 0: 0xFFFF when installed; pointer hidden, counters cleared
-void mouse_show();  // function 1
-void mouse_hide();  // function 2
+int mouse_reset();    // function 0: 0xFFFF when installed; pointer hidden, counters cleared
+void mouse_show();    // function 1
+void mouse_hide();    // function 2
 int mouse_buttons();  // function 3: bit 0 left, bit 1 right, bit 2 middle
 void mouse_motion(std::int16_t* dx, std::int16_t* dy);  // function 0Bh, resets the counters
 
 // BIOS keyboard (interrupt 16h).
-bool bios_key_ready();           // function 01h: is a key waiting? (not a wait)
-std::uint16_t bios_read_key();   // function 00h: scan << 8 | character; blocks (a wait)
+bool bios_key_ready();          // function 01h: is a key waiting? (not a wait)
+std::uint16_t bios_read_key();  // function 00h: scan << 8 | character; blocks (a wait)
 
 // I/O ports (only the game port, 201h, is wired).
 std::uint8_t inportb(std::uint16_t port);
 void outportb(std::uint16_t port, std::uint8_t value);
 
 // Console and the rest of the C library.
-int getch();   // blocking; an extended key gives 0, then its scan code on the next call
-int kbhit();   // non-zero when a key is waiting (a wait: the host pumps here)
+int getch();  // blocking; an extended key gives 0, then its scan code on the next call
+int kbhit();  // non-zero when a key is waiting (a wait: the host pumps here)
 void clrscr();
 void _setcursortype(int type);
 void sound(unsigned hz);
@@ -39,14 +39,17 @@ void nosound();
 void delay(unsigned ms);
 int rand();  // 0..32767, the same sequence on every platform
 void srand(unsigned seed);
-void randomize();    // seeds from the run's seed (the clock, or a script's)
-int random(int n);   // ((long) rand() * n) / 32768
+void randomize();   // seeds from the run's seed (the clock, or a script's)
+int random(int n);  // ((long) rand() * n) / 32768
 [[noreturn]] void exit(int status);
 
 // Text files. Reads see the whole file as it was when opened; a file opened for writing
 // replaces the old one only when it is closed successfully, so a crash never leaves half a file.
 struct FILE;
 FILE* fopen(const char* name, const char* mode);  // "r"/"rt" or "w"/"wt"
+// Why the last fopen for reading failed: 0 (it did not), ENOENT (no such file) or EACCES
+// (the file is there but cannot be read, or the name is not allowed).
+int fopen_error();
 int fclose(FILE* f);  // 0, or EOF (-1) when the file could not be written
 int fgetc(FILE* f);   // next byte 0..255, or EOF (-1)
 char* fgets(char* buf, int size, FILE* f);

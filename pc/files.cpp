@@ -65,11 +65,17 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Reads a whole regular file. nullopt when missing (silently) or unreadable (with a message).
-std::optional<std::string> read_file(const std::string& path) {
+// Reads a whole regular file. nullopt when missing (silently, *missing set) or unreadable
+// (with a message).
+std::optional<std::string> read_file(const std::string& path, bool* missing) {
+  *missing = false;
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
-    if (errno != ENOENT) report("read", path, std::strerror(errno));
+    if (errno == ENOENT) {
+      *missing = true;
+    } else {
+      report("read", path, std::strerror(errno));
+    }
     return std::nullopt;
   }
   struct stat st {};
@@ -167,14 +173,17 @@ void Files::add_recorded(const std::string& name, std::optional<std::string> con
 
 std::optional<std::string> Files::read(const std::string& name) {
   std::optional<std::string> result;
+  bool missing = false;
   if (auto it = recorded_.find(name); it != recorded_.end() && !it->second.empty()) {
     result = std::move(it->second.front());
     it->second.pop_front();
+    missing = !result;
   } else if (auto w = written_.find(name); mode_ == Mode::Playback && w != written_.end()) {
     result = w->second;
   } else {
-    result = read_file(join(dir_, name));
+    result = read_file(join(dir_, name), &missing);
   }
+  last_read_missing_ = missing;
   if (observer_) observer_->on_file_read(name, result);
   return result;
 }

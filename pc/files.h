@@ -29,6 +29,8 @@ class Files {
   // The whole file, or nullopt when it is missing or unreadable. Order of lookup: the
   // demo's recorded reads, then (playback) what this run wrote, then the directory.
   std::optional<std::string> read(const std::string& name);
+  // Whether the last read that found nothing found the file missing (rather than unreadable).
+  bool last_read_missing() const { return last_read_missing_; }
 
   // Live: write a temporary file in the directory, flush and sync it, rename it over the
   // name; on failure print one line on standard error, leave the old file, return false.
@@ -46,6 +48,7 @@ class Files {
   InputObserver* observer_ = nullptr;
   std::map<std::string, std::deque<std::optional<std::string>>> recorded_;
   std::map<std::string, std::string> written_;
+  bool last_read_missing_ = false;
 };
 
 // Replaces path with contents atomically (temporary file in the same directory, flush,

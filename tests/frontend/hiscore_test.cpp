@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -221,6 +223,20 @@ TEST_F(Hiscore, UnwritableFileKeepsTheOldOneAndTheTablesInMemory) {
   game::resetstate();
   game::loadhiscores();
   EXPECT_EQ(entry(1, 1), (Entry{"NEW", 900, 2}));
+}
+
+TEST_F(Hiscore, UnreadableFileIsNeverWrittenOver) {
+  // A file the PC refuses to read (here: one larger than it reads) must survive a game.
+  const std::string sco = path("zorvanix.sco");
+  std::ofstream{sco};
+  std::filesystem::resize_file(std::filesystem::path(sco), 17u << 20);
+  set(1, 1, {"NEW", 900, 2});
+  const std::string err = stderrof([] {
+    game::loadhiscores();
+    game::savehiscores();
+  });
+  EXPECT_EQ(std::filesystem::file_size(sco), 17u << 20);
+  EXPECT_NE(err.find("will not be saved"), std::string::npos) << err;
 }
 
 }  // namespace
