@@ -4,12 +4,33 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace pc::sdl {
 namespace {
 
 void no_sound(const char* reason) {
   std::fprintf(stderr, "zorvanix: no sound: %s\n", reason);
 }
+
+#if defined(__linux__)
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card alsa-lib prints a page of its own complaints before SDL gives up;
+// the one line from no_sound() says enough. The library stays loaded for SDL to use.
+void quiet_alsa() {
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+    set(&say_nothing);
+}
+#else
+void quiet_alsa() {}
+#endif
 
 }  // namespace
 
@@ -35,6 +56,7 @@ Speaker::~Speaker() {
 }
 
 void Speaker::open() {
+  quiet_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     no_sound(SDL_GetError());
     return;

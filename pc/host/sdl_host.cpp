@@ -210,19 +210,27 @@ Clock::time_point SdlHost::present_due() const {
 
 void SdlHost::present_if_due(Machine& m) {
   if (!video_->needs_present(m) || Clock::now() < present_due()) return;
+  const auto start = Clock::now();
   video_->present(m);
-  presented_ = true;
   last_present_ = Clock::now();
+  // A running estimate of what a present costs, so one is not begun too near a deadline.
+  const auto took = last_present_ - start;
+  present_cost_ = presented_ ? (present_cost_ * 7 + took) / 8 : took;
+  presented_ = true;
 }
 
 void SdlHost::run_until(Machine& m, Clock::time_point t) {
-  for (;;) {
+  for (bool first = true;; first = false) {
     pump(m);
-    present_if_due(m);
+    // The frame just drawn is best shown at once; later in the wait, only if the present
+    // would end before the deadline (else the next wait shows it).
     const auto now = Clock::now();
-    if (now >= t) return;
-    auto wake = t - now > kPumpInterval + milliseconds(5) ? now + kPumpInterval : t;
-    if (video_->needs_present(m)) wake = std::min(wake, std::max(present_due(), now));
+    if (first || now + present_cost_ <= t) present_if_due(m);
+    if (Clock::now() >= t) return;
+    const auto after = Clock::now();
+    auto wake = t - after > kPumpInterval + milliseconds(5) ? after + kPumpInterval : t;
+    if (video_->needs_present(m) && present_due() + present_cost_ <= t)
+      wake = std::min(wake, std::max(present_due(), after));
     sleep_until(wake);
   }
 }

@@ -60,6 +60,7 @@ class SdlHost final : public Host {
   DelayChain chain_;
   bool presented_ = false;
   Clock::time_point last_present_{};
+  Clock::duration present_cost_{};
   bool closing_ = false;  // the window was closed: the run ends at the end of this pump
   bool captured_ = false;
   int buttons_ = 0;
