@@ -17,8 +17,9 @@ std::vector<std::uint8_t> record(int w, int h, int first = 1) {
 }
 
 std::vector<std::uint8_t> solid(int w, int h, std::uint8_t colour) {
-  std::vector<std::uint8_t> r{static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(h)};
-  r.resize(2 + w * h, colour);
+  std::vector<std::uint8_t> r(2 + static_cast<std::size_t>(w * h), colour);
+  r[0] = static_cast<std::uint8_t>(w);
+  r[1] = static_cast<std::uint8_t>(h);
   return r;
 }
 
