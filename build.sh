@@ -2,7 +2,7 @@
 # Sets everything up on a Debian machine and then plays or tests.
 #   ./build.sh play [options]   install what is missing, build, start the game
 #   ./build.sh test             install what is missing, build, run every test
-#                               (plain build, sanitizer build, a short fuzz run)
+#                               (plain build, a short fuzz run, sanitizer build)
 #   ./build.sh build            install and build only
 set -euo pipefail
 
@@ -31,11 +31,15 @@ install_missing() {
     "${missing[@]}"
 }
 
-configure_and_build() {  # dir, extra cmake args...
+configure() {  # dir, extra cmake args...
   local dir=$1
   shift
   cmake -S "$here" -B "$here/$dir" "$@" >/dev/null
-  cmake --build "$here/$dir" -j"$jobs"
+}
+
+configure_and_build() {  # dir, extra cmake args...
+  configure "$@"
+  cmake --build "$here/$1" -j"$jobs"
 }
 
 cmd=${1:-play}
@@ -55,13 +59,14 @@ case "$cmd" in
     say "plain build"
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     (cd "$here/build" && ctest --output-on-failure -j"$jobs")
+    say "fuzzing the script reader"
+    CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Release -DZX_FUZZ=ON \
+      -DZX_BENCH=OFF
+    cmake --build "$here/build-fuzz" -j"$jobs" --target fuzz_script
+    "$here/tests/fuzz/run.sh" "$here/build-fuzz" 20
     say "sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=ON -DZX_BENCH=OFF
     (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs")
-    say "fuzzing the script reader"
-    CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Release \
-      -DZX_FUZZ=ON -DZX_TESTS=ON -DZX_BENCH=OFF
-    "$here/tests/fuzz/run.sh" "$here/build-fuzz" 20
     ;;
   *)
     say "usage: ./build.sh play|test|build"
