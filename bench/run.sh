@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints one markdown table: measure, figure, target.
-# A row that cannot be measured says why. Takes about three minutes.
+# A row that cannot be measured says why. Takes about four minutes with the build.
 #
 #   bench/run.sh            (ZX_BENCH_BUILD=DIR to build elsewhere, ZX_SOAK_LONG=N frames)
 set -u
@@ -85,21 +85,6 @@ up KP9
 key KP3
 mouse 10 40
 after 3000
-end
-EOF
-cat >"$run_dir/long.txt" <<'EOF'
-seed 11
-waitkey
-key F2
-at 8000
-down KP7
-mouse -20 -20
-after 20000
-mouse 50 10
-after 20000
-key KP2
-mouse -30 30
-after 600000
 end
 EOF
 
@@ -214,14 +199,6 @@ if have "$bin/zx_bench_frames"; then
 else
   row "game frames per second headless" "not measured: zx_bench_frames did not build" \
     ">= 200,000 frames/s"
-fi
-
-# ---- a long headless game of the real program ----
-if have "$game"; then
-  out=$("$spawn" --dir "$run_dir" -- "$game" --headless --play long.txt 2>>"$log")
-  row "zorvanix headless, one scripted game (mission 2, up to 10 min of game time)" \
-    "$(echo "$out" | field wall_ms_median) ms wall, status $(echo "$out" | field status)" \
-    "(none)"
 fi
 
 # ---- the soak run, longer than in the test run ----
