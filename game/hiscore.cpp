@@ -12,8 +12,8 @@
 //   a line without them reads as 0, and a value beyond its field (score 32 bits, progress
 //   16 bits) is held at the field's limit.
 // The file is written whole or not at all (the PC layer sees to that). When it cannot be
-// written, the tables in memory are kept over the next title screen instead of being read
-// back from the old file, so no result is lost while the program runs.
+// written, or is there but cannot be read, the tables in memory are kept over the next title
+// screen instead of being read back, so no result is lost while the program runs.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -71,7 +71,10 @@ void loadhiscores() {
   if (unsaved) return;
   dos::FILE* hiscores = fopen(kName, "r");
   // A file that is there but cannot be read is never written over: its scores would be lost.
-  keepfile = hiscores == nullptr && dos::fopen_error() != ENOENT;
+  // While it stays so, the tables in memory hold this run's results and are kept.
+  bool unreadable = hiscores == nullptr && dos::fopen_error() != ENOENT;
+  if (unreadable && keepfile) return;
+  keepfile = unreadable;
   if (keepfile)
     std::fprintf(stderr, "zorvanix: %s cannot be read: this run's scores will not be saved\n",
                  kName);
