@@ -91,7 +91,9 @@ void moveship() {
         killed = true;
         hu.x = 0;
         humans = static_cast<uchar>(humans - 1);
-        die();
+        // After the last life the scan still meets hostages at the restart point; a ship
+        // that is already gone cannot be lost again (the count would wrap to 255).
+        if (lives != 0) die();
       }
     }
   }
