@@ -40,8 +40,10 @@ void movehuman() {
   hu.x = w16(hu.x + xinc);
   hu.y = w16(hu.y + yinc);
 
+  // Every obstacle is tested where the step led; the red hostage steps back once for each.
+  const int stepx = hu.x, stepy = hu.y;
   for (int i = 1; i <= electrics; i++) {
-    if (!touch(hu.x, hu.y, 7, 8, e[i].x, e[i].y, 8, 8)) continue;
+    if (!touch(stepx, stepy, 7, 8, e[i].x, e[i].y, 8, 8)) continue;
     if (human == 1) {
       hu.x = w16(hu.x - xinc);
       hu.y = w16(hu.y - yinc);
