@@ -107,6 +107,33 @@ void destroy(std::int16_t x, std::int16_t y, std::uint8_t* memstart) {
   fillrect(x, y, x + 7, y + 7, 0, memstart);
 }
 
+namespace {
+
+// Ink bytes of v as 0xFF, transparent (0) bytes as 0x00.
+inline std::uint64_t inkmask(std::uint64_t v) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t high = (((v & low7) + low7) | v) & ~low7;  // top bit set where v != 0
+  return (high >> 7) * 0xFF;
+}
+
+// Masked copy of n >= 8 bytes, 8 at a time: every destination byte is rewritten, with its
+// own value where the source is transparent. Overlapping the last group is harmless, since
+// a masked copy done twice gives the same bytes as once.
+inline void maskedrow(std::uint8_t* d, const std::uint8_t* s, int n) {
+  for (int c = 0;; c += 8) {
+    if (c > n - 8) c = n - 8;
+    std::uint64_t src, dst;
+    std::memcpy(&src, s + c, 8);
+    std::memcpy(&dst, d + c, 8);
+    const std::uint64_t m = inkmask(src);
+    dst = (dst & ~m) | (src & m);
+    std::memcpy(d + c, &dst, 8);
+    if (c == n - 8) return;
+  }
+}
+
+}  // namespace
+
 void sprxy(std::int16_t x, std::int16_t y, const std::uint8_t* sprpntr, std::uint8_t* memstart) {
   if (!cornervisible(x, y)) return;
   const int w = sprpntr[0];
@@ -115,12 +142,15 @@ void sprxy(std::int16_t x, std::int16_t y, const std::uint8_t* sprpntr, std::uin
   // right and bottom edges, its hidden columns skipped in the source.
   const int cols = std::min(w, kWidth - x);
   const int rows = std::min(h, kHeight - y);
-  const int skip = w - cols;
   const std::uint8_t* s = sprpntr + 2;
   std::uint8_t* row = memstart + y * kWidth + x;
-  for (int r = 0; r < rows; ++r, row += kWidth, s += skip) {
-    for (int c = 0; c < cols; ++c, ++s) {
-      if (*s != 0) row[c] = *s;
+  if (cols >= 8) {
+    for (int r = 0; r < rows; ++r, row += kWidth, s += w) maskedrow(row, s, cols);
+    return;
+  }
+  for (int r = 0; r < rows; ++r, row += kWidth, s += w) {
+    for (int c = 0; c < cols; ++c) {
+      if (s[c] != 0) row[c] = s[c];
     }
   }
 }
