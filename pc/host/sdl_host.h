@@ -25,6 +25,11 @@ struct SdlOptions {
 // The mouse is held (relative mode) while the window has the focus, let go when it loses it.
 // Keys are read by position as on a US PC keyboard, whatever the desktop's layout.
 //
+// The picture is drawn through SDL's renderer where there is a GPU, and straight into the
+// window surface on the CPU where there is none (SDL_RENDER_DRIVER=software, the dummy or
+// offscreen video driver, LIBGL_ALWAYS_SOFTWARE set, or on Linux no /dev/dri device); both
+// look the same. ZX_PRESENT=cpu or ZX_PRESENT=gpu in the environment makes the choice.
+//
 // Opens the window (and the audio device; without one the game runs silent after one line
 // on standard error). With a player, input comes from the script at real speed and the
 // devices' input is ignored (closing the window still ends the run). Returns nullptr and

@@ -1,6 +1,7 @@
 #include "pc/host/sdl_video.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace pc::sdl {
@@ -14,6 +15,18 @@ int desktop_scale() {
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return start_scale(mode.w, mode.h);
   return 1;
+}
+
+// Pixels of 4 bytes whose colour channels are whole bytes, which the scaler can mix.
+bool mixable(const SDL_PixelFormat* f) {
+  const auto byte_mask = [](Uint32 m) {
+    return m == 0xFFu || m == 0xFF00u || m == 0xFF0000u || m == 0xFF000000u;
+  };
+  return f->BytesPerPixel == 4 && byte_mask(f->Rmask) && byte_mask(f->Gmask) && byte_mask(f->Bmask);
+}
+
+SDL_Rect sdl_rect(const Area& a, const Rect& r) {
+  return SDL_Rect{r.x + a.x0, r.y + a.y0, a.x1 - a.x0, a.y1 - a.y0};
 }
 
 }  // namespace
@@ -30,6 +43,19 @@ std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* erro
     return nullptr;
   }
   SDL_SetWindowMinimumSize(v->window_, 320, 240);
+  const PresentChoice choice = choose_present_path(
+      present_inputs(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_RENDER_DRIVER)));
+  if (!choice.warning.empty()) std::fprintf(stderr, "zorvanix: %s\n", choice.warning.c_str());
+  if (choice.path == PresentPath::Cpu) {
+    // The window surface must be plain memory: no renderer behind it, so GL stays unloaded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(v->window_)) {
+      v->path_ = PresentPath::Cpu;
+      v->update_refresh();
+      return v;
+    }
+    // No surface for this window: the renderer may still manage.
+  }
   v->renderer_ = SDL_CreateRenderer(v->window_, -1, SDL_RENDERER_ACCELERATED);
   if (!v->renderer_) v->renderer_ = SDL_CreateRenderer(v->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!v->renderer_) {
@@ -47,6 +73,7 @@ std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* erro
 }
 
 Video::~Video() {
+  if (shadow_) SDL_FreeSurface(shadow_);
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -70,6 +97,8 @@ bool Video::make_textures(std::string* error) {
 }
 
 void Video::textures_lost() {
+  stale_ = true;
+  if (!renderer_) return;
   std::string error;
   make_textures(&error);  // on failure present() shows black until the next reset
 }
@@ -122,6 +151,17 @@ void Video::upload(const Machine& m) {
 }
 
 void Video::present(const Machine& m) {
+  if (path_ == PresentPath::Cpu)
+    present_cpu(m);
+  else
+    present_renderer(m);
+  std::memcpy(shown_.data(), m.screen().data(), kScreenBytes);
+  shown_generation_ = m.dac_generation();
+  shown_graphics_ = m.graphics();
+  ++presents_;
+}
+
+void Video::present_renderer(const Machine& m) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const Rect r = output_rect(w, h);
@@ -149,11 +189,104 @@ void Video::present(const Machine& m) {
     }
   }
   SDL_RenderPresent(renderer_);
-  std::memcpy(shown_.data(), m.screen().data(), kScreenBytes);
-  shown_generation_ = m.dac_generation();
-  shown_graphics_ = m.graphics();
   stale_ = false;
-  ++presents_;
+}
+
+SDL_Surface* Video::target(SDL_Surface* window_surface) {
+  if (mixable(window_surface->format)) return window_surface;
+  if (shadow_ && (shadow_->w != window_surface->w || shadow_->h != window_surface->h)) {
+    SDL_FreeSurface(shadow_);
+    shadow_ = nullptr;
+  }
+  if (!shadow_)
+    shadow_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32,
+                                             SDL_PIXELFORMAT_ARGB8888);
+  return shadow_;
+}
+
+void Video::redraw_all(const Machine& m, SDL_Surface* s, const Rect& r) {
+  const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
+  if (!m.graphics() || r.w <= 0 || r.h <= 0) {
+    SDL_FillRect(s, nullptr, black);
+    return;
+  }
+  // The bars round the picture, then the picture.
+  const SDL_Rect bars[] = {{0, 0, s->w, r.y},
+                           {0, r.y + r.h, s->w, s->h - r.y - r.h},
+                           {0, r.y, r.x, r.h},
+                           {r.x + r.w, r.y, s->w - r.x - r.w, r.h}};
+  for (const SDL_Rect& b : bars)
+    if (b.w > 0 && b.h > 0) SDL_FillRect(s, &b, black);
+  auto* origin = static_cast<std::uint8_t*>(s->pixels) + r.y * s->pitch + r.x * 4;
+  scaler_.render(m.screen().data(), pixel_, reinterpret_cast<std::uint32_t*>(origin), s->pitch,
+                 Area{0, 0, r.w, r.h});
+}
+
+void Video::present_cpu(const Machine& m) {
+  last_drawn_ = 0;
+  SDL_Surface* window_surface = SDL_GetWindowSurface(window_);  // new after a resize
+  SDL_Surface* s = window_surface ? target(window_surface) : nullptr;
+  if (!s) {
+    surface_ = nullptr;
+    stale_ = true;  // asked again at the next present
+    return;
+  }
+  const Rect r = output_rect(s->w, s->h);
+  bool full = stale_ || window_surface != surface_ || window_surface->pixels != surface_pixels_ ||
+              s->w != surface_w_ || s->h != surface_h_ || s->format->format != surface_format_ ||
+              m.graphics() != shown_graphics_ || m.dac_generation() != shown_generation_;
+  if (full && (scaler_.width() != r.w || scaler_.height() != r.h))
+    scaler_.configure(r.w, r.h, prescale_for(r));
+  if (m.dac_generation() != argb_generation_ || s->format->format != surface_format_) {
+    update_colours(m);
+    for (int c = 0; c < 256; ++c) {
+      const std::uint32_t p = argb_[c];
+      pixel_[c] = SDL_MapRGB(s->format, p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+    }
+  }
+  surface_ = window_surface;
+  surface_pixels_ = window_surface->pixels;
+  surface_w_ = s->w;
+  surface_h_ = s->h;
+  surface_format_ = s->format->format;
+
+  std::array<SDL_Rect, kMaxChangedAreas> rects;
+  int count = 0;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+    stale_ = true;
+    return;
+  }
+  if (full) {
+    redraw_all(m, s, r);
+    rects[0] = SDL_Rect{0, 0, s->w, s->h};
+    count = 1;
+    last_drawn_ = static_cast<std::uint64_t>(s->w) * static_cast<std::uint64_t>(s->h);
+  } else if (m.graphics() && r.w > 0 && r.h > 0) {
+    std::array<Area, kMaxChangedAreas> changed;
+    const int n = changed_areas(shown_.data(), m.screen().data(), changed);
+    auto* origin = static_cast<std::uint8_t*>(s->pixels) + r.y * s->pitch + r.x * 4;
+    for (int i = 0; i < n; ++i) {
+      const Area out = scaler_.cover(changed[i]);
+      if (out.empty()) continue;
+      scaler_.render(m.screen().data(), pixel_, reinterpret_cast<std::uint32_t*>(origin), s->pitch,
+                     out);
+      rects[count++] = sdl_rect(out, r);
+      last_drawn_ +=
+          static_cast<std::uint64_t>(out.x1 - out.x0) * static_cast<std::uint64_t>(out.y1 - out.y0);
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (s != window_surface) {
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect d = rects[i];
+      SDL_BlitSurface(s, &rects[i], window_surface, &d);
+    }
+  }
+  stale_ = false;
+  if (count > 0 && SDL_UpdateWindowSurfaceRects(window_, rects.data(), count) != 0) {
+    surface_ = nullptr;  // the surface went stale under us: ask for a new one
+    stale_ = true;
+  }
 }
 
 }  // namespace pc::sdl

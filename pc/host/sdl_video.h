@@ -9,6 +9,8 @@
 #include <string>
 
 #include "pc/host/sdl_geometry.h"
+#include "pc/host/sdl_present_path.h"
+#include "pc/host/sdl_scaler.h"
 #include "pc/machine.h"
 
 namespace pc::sdl {
@@ -17,6 +19,7 @@ class Video {
  public:
   // fullscreen: start on the whole desktop; scale: window size as a multiple of 320 x 240
   // (0: the largest that fits). Returns nullptr and fills *error when there is no window.
+  // Draws through SDL's renderer, or on the CPU where there is no GPU (see sdl_host.h).
   static std::unique_ptr<Video> open(bool fullscreen, int scale, std::string* error);
   ~Video();
   Video(const Video&) = delete;
@@ -36,12 +39,23 @@ class Video {
   // Draws the machine's picture (black in text mode) and shows it. Counts presents.
   void present(const Machine& m);
   std::uint64_t presents() const { return presents_; }
+  PresentPath path() const { return path_; }
+  // Output pixels drawn by the last present on the CPU path (0 when it drew nothing).
+  std::uint64_t last_drawn_pixels() const { return last_drawn_; }
 
  private:
   Video() = default;
   bool make_textures(std::string* error);
   void update_colours(const Machine& m);
   void upload(const Machine& m);
+  void present_renderer(const Machine& m);
+  void present_cpu(const Machine& m);
+  // The window surface, or the drawing surface in front of it when its pixels are not
+  // 32-bit with 8-bit channels. Null when there is none now.
+  SDL_Surface* target(SDL_Surface* window_surface);
+  void redraw_all(const Machine& m, SDL_Surface* s, const Rect& r);
+
+  PresentPath path_ = PresentPath::Renderer;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -53,6 +67,17 @@ class Video {
 
   std::array<std::uint32_t, 256> argb_{};
   std::uint64_t argb_generation_ = ~std::uint64_t{0};
+
+  // CPU path: the surface drawn last (compared, never owned), the scaler for its size, and
+  // the colours as that surface's pixel values.
+  SDL_Surface* surface_ = nullptr;
+  void* surface_pixels_ = nullptr;
+  int surface_w_ = 0, surface_h_ = 0;
+  Uint32 surface_format_ = 0;
+  SDL_Surface* shadow_ = nullptr;  // owned; only for surfaces of other pixel layouts
+  Scaler scaler_;
+  std::array<std::uint32_t, 256> pixel_{};
+  std::uint64_t last_drawn_ = 0;
 
   // What is on show.
   std::array<std::uint8_t, kScreenBytes> shown_{};

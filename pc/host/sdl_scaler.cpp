@@ -1,0 +1,155 @@
+#include "pc/host/sdl_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/machine.h"
+
+namespace pc::sdl {
+namespace {
+
+// Bands of changed rows at most this many unchanged rows apart become one area.
+constexpr int kJoinGap = 2;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// For every source index, the range of output indices whose tap uses it.
+void usage(const std::vector<Tap>& taps, int src, std::vector<int>& first, std::vector<int>& end) {
+  first.assign(static_cast<std::size_t>(src), 0);
+  end.assign(static_cast<std::size_t>(src), 0);
+  std::vector<bool> seen(static_cast<std::size_t>(src), false);
+  const auto mark = [&](int s, int i) {
+    if (!seen[s]) first[s] = i;
+    seen[s] = true;
+    end[s] = i + 1;
+  };
+  for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+    mark(taps[i].i0, i);
+    if (taps[i].w != 0) mark(taps[i].i1, i);
+  }
+}
+
+// The output range covering source indices [s0, s1); empty when none of them is shown.
+std::pair<int, int> span(const std::vector<int>& first, const std::vector<int>& end, int s0,
+                         int s1) {
+  int lo = 0, hi = 0;
+  for (int s = std::max(s0, 0); s < std::min<int>(s1, static_cast<int>(first.size())); ++s) {
+    if (end[s] == 0) continue;  // not shown at this size
+    if (hi == 0) lo = first[s];
+    hi = end[s];
+  }
+  return {lo, hi};
+}
+
+}  // namespace
+
+std::vector<Tap> make_taps(int out, int src, int factor) {
+  std::vector<Tap> taps;
+  if (out <= 0 || src <= 0 || factor <= 0) return taps;
+  taps.resize(static_cast<std::size_t>(out));
+  const std::int64_t texels = static_cast<std::int64_t>(src) * factor;
+  for (int i = 0; i < out; ++i) {
+    // The pixel centre in the magnified image, minus half a texel, in 1/256 texel, rounded.
+    const std::int64_t num = ((2 * static_cast<std::int64_t>(i) + 1) * texels - out) * 256;
+    const std::int64_t pos = floor_div(num + out, 2 * static_cast<std::int64_t>(out));
+    const std::int64_t t0 = floor_div(pos, 256);
+    const int frac = static_cast<int>(pos - t0 * 256);
+    const auto source = [&](std::int64_t t) {
+      return static_cast<int>(std::clamp<std::int64_t>(t, 0, texels - 1) / factor);
+    };
+    const int c0 = source(t0), c1 = source(t0 + 1);
+    taps[i] = (c0 == c1 || frac == 0) ? Tap{c0, c0, 0} : Tap{c0, c1, frac};
+  }
+  return taps;
+}
+
+void Scaler::configure(int w, int h, Prescale p) {
+  w_ = std::max(w, 0);
+  h_ = std::max(h, 0);
+  cols_ = make_taps(w_, kScreenWidth, p.a);
+  rows_ = make_taps(h_, kScreenHeight, p.b);
+  usage(cols_, kScreenWidth, col_first_, col_end_);
+  usage(rows_, kScreenHeight, row_first_, row_end_);
+  for (auto& l : lines_) l.assign(static_cast<std::size_t>(w_), 0);
+  line_row_ = {-1, -1};
+}
+
+Area Scaler::cover(const Area& source) const {
+  const auto [x0, x1] = span(col_first_, col_end_, source.x0, source.x1);
+  const auto [y0, y1] = span(row_first_, row_end_, source.y0, source.y1);
+  if (x0 >= x1 || y0 >= y1) return {};
+  return {x0, y0, x1, y1};
+}
+
+const std::uint32_t* Scaler::line(int row, int x0, int x1) {
+  const int slot = row & 1;
+  std::uint32_t* l = lines_[slot].data();
+  if (line_row_[slot] == row) return l;
+  const std::uint8_t* src = picture_ + row * kScreenWidth;
+  const auto& colours = *colours_;
+  for (int x = x0; x < x1; ++x) {
+    const Tap& c = cols_[x];
+    std::uint32_t p = colours[src[c.i0]];
+    if (c.w != 0) p = blend(p, colours[src[c.i1]], c.w);
+    l[x] = p;
+  }
+  line_row_[slot] = row;
+  return l;
+}
+
+void Scaler::render(const std::uint8_t* picture, const std::array<std::uint32_t, 256>& colours,
+                    std::uint32_t* out, std::ptrdiff_t pitch, Area area) {
+  area.x0 = std::max(area.x0, 0);
+  area.y0 = std::max(area.y0, 0);
+  area.x1 = std::min(area.x1, w_);
+  area.y1 = std::min(area.y1, h_);
+  if (area.empty()) return;
+  picture_ = picture;
+  colours_ = &colours;
+  line_row_ = {-1, -1};  // the lines hold only this area's columns
+  const std::size_t bytes = static_cast<std::size_t>(area.x1 - area.x0) * sizeof(std::uint32_t);
+  auto* base = reinterpret_cast<std::uint8_t*>(out);
+  const auto row_at = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + y * pitch); };
+  for (int y = area.y0; y < area.y1; ++y) {
+    std::uint32_t* dst = row_at(y);
+    const Tap& t = rows_[y];
+    if (y > area.y0 && t == rows_[y - 1]) {
+      std::memcpy(dst + area.x0, row_at(y - 1) + area.x0, bytes);
+    } else if (t.w == 0) {
+      std::memcpy(dst + area.x0, line(t.i0, area.x0, area.x1) + area.x0, bytes);
+    } else {
+      const std::uint32_t* a = line(t.i0, area.x0, area.x1);
+      const std::uint32_t* b = line(t.i1, area.x0, area.x1);
+      for (int x = area.x0; x < area.x1; ++x) dst[x] = blend(a[x], b[x], t.w);
+    }
+  }
+  picture_ = nullptr;
+  colours_ = nullptr;
+}
+
+int changed_areas(const std::uint8_t* before, const std::uint8_t* now,
+                  std::array<Area, kMaxChangedAreas>& out) {
+  int n = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* a = before + y * kScreenWidth;
+    const std::uint8_t* b = now + y * kScreenWidth;
+    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+    int x0 = 0, x1 = kScreenWidth;
+    while (a[x0] == b[x0]) ++x0;
+    while (a[x1 - 1] == b[x1 - 1]) --x1;
+    if (n > 0 && (y - out[n - 1].y1 <= kJoinGap || n == kMaxChangedAreas)) {
+      Area& last = out[n - 1];
+      last.x0 = std::min(last.x0, x0);
+      last.x1 = std::max(last.x1, x1);
+      last.y1 = y + 1;
+    } else {
+      out[n++] = Area{x0, y, x1, y + 1};
+    }
+  }
+  return n;
+}
+
+}  // namespace pc::sdl
