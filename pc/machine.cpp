@@ -82,7 +82,7 @@ void Machine::reset_mouse() {
 void Machine::set_tone(unsigned hz) {
   if (hz == tone_) return;
   tone_ = hz;
-  tone_log_.push_back(ToneChange{clock_ms_, hz});
+  if (tone_logging_) tone_log_.push_back(ToneChange{clock_ms_, hz});
   host_->speaker_changed(*this, hz);
 }
 

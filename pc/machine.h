@@ -105,6 +105,8 @@ class Machine {
   void set_tone(unsigned hz);  // 0 = silent
   unsigned tone() const { return tone_; }
   const std::vector<ToneChange>& tone_log() const { return tone_log_; }
+  // Whether tone changes are logged (for --wav); a long session without it keeps nothing.
+  void set_tone_logging(bool on) { tone_logging_ = on; }
 
   // Game clock: the sum of the game's delays (a headless host may jump it while the game
   // blocks for a key). wait_count() numbers the waits, from 1 for the first.
@@ -149,6 +151,7 @@ class Machine {
   int buttons_ = 0;
   unsigned tone_ = 0;
   std::vector<ToneChange> tone_log_;
+  bool tone_logging_ = true;
   std::uint64_t clock_ms_ = 0;
   std::uint64_t wait_count_ = 0;
   std::uint32_t run_seed_ = 1;
