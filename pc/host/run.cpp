@@ -273,7 +273,7 @@ int run(int argc, char** argv, const Program& program) {
     ExitWatch watch(*host);
     Machine m(watch);
     m.set_run_seed(seed);
-    m.set_tone_logging(!o.wav.empty());
+    m.set_tone_logging(!options.wav.empty());
     if (playing) {
       m.files().set_mode(Files::Mode::Playback);
       for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, contents);
