@@ -10,6 +10,8 @@ namespace {
 
 // Bands of changed rows at most this many unchanged rows apart become one area.
 constexpr int kJoinGap = 2;
+// Changes in a row fewer than this many unchanged columns apart belong to one area.
+constexpr int kJoinColumns = 16;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -133,20 +135,48 @@ void Scaler::render(const std::uint8_t* picture, const std::array<std::uint32_t,
 int changed_areas(const std::uint8_t* before, const std::uint8_t* now,
                   std::array<Area, kMaxChangedAreas>& out) {
   int n = 0;
+  // Whether area a is still open at row y and within reach of columns [x0, x1).
+  const auto near = [](const Area& a, int y, int x0, int x1) {
+    return y - a.y1 <= kJoinGap && x0 < a.x1 + kJoinColumns && a.x0 < x1 + kJoinColumns;
+  };
+  const auto take_in = [](Area& a, const Area& b) {
+    a = Area{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+             std::max(a.y1, b.y1)};
+  };
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint8_t* a = before + y * kScreenWidth;
     const std::uint8_t* b = now + y * kScreenWidth;
     if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-    int x0 = 0, x1 = kScreenWidth;
-    while (a[x0] == b[x0]) ++x0;
-    while (a[x1 - 1] == b[x1 - 1]) --x1;
-    if (n > 0 && (y - out[n - 1].y1 <= kJoinGap || n == kMaxChangedAreas)) {
-      Area& last = out[n - 1];
-      last.x0 = std::min(last.x0, x0);
-      last.x1 = std::max(last.x1, x1);
-      last.y1 = y + 1;
-    } else {
-      out[n++] = Area{x0, y, x1, y + 1};
+    for (int x = 0; x < kScreenWidth;) {
+      if (a[x] == b[x]) {
+        ++x;
+        continue;
+      }
+      // A run of changes, up to the next stretch of kJoinColumns unchanged pixels.
+      const int x0 = x;
+      int x1 = x + 1;
+      for (x = x1; x < kScreenWidth && x < x1 + kJoinColumns; ++x)
+        if (a[x] != b[x]) x1 = x + 1;
+      const Area run{x0, y, x1, y + 1};
+      int i = 0;
+      while (i < n && !near(out[i], y, x0, x1)) ++i;
+      if (i == n && n < kMaxChangedAreas) {
+        out[n++] = run;
+        continue;
+      }
+      if (i == n) i = n - 1;  // no room left: the last area grows
+      take_in(out[i], run);
+      // The grown area may now reach others still open: they become one.
+      for (int j = 0; j < n;) {
+        if (j != i && near(out[j], y, out[i].x0, out[i].x1)) {
+          take_in(out[i], out[j]);
+          out[j] = out[n - 1];
+          if (i == n - 1) i = j;
+          --n;
+        } else {
+          ++j;
+        }
+      }
     }
   }
   return n;

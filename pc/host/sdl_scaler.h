@@ -72,10 +72,11 @@ class Scaler {
   const std::array<std::uint32_t, 256>* colours_ = nullptr;
 };
 
-// The areas of a 320 x 200 picture that differ between `before` and `now`: each band of
-// changed rows (bands only a few rows apart are joined) with the union of their changed
-// columns. Returns how many were written to out; 0 when nothing changed.
-inline constexpr int kMaxChangedAreas = 16;
+// The areas of a 320 x 200 picture that differ between `before` and `now`: runs of changed
+// pixels, joined into one area with those a few rows above and columns beside them. Every
+// changed pixel lies in an area (areas may overlap). Returns how many were written to out;
+// 0 when nothing changed.
+inline constexpr int kMaxChangedAreas = 32;
 int changed_areas(const std::uint8_t* before, const std::uint8_t* now,
                   std::array<Area, kMaxChangedAreas>& out);
 

@@ -218,10 +218,18 @@ TEST(ChangedAreas, NoneForTheSamePictureAndFewForScatteredChanges) {
   Picture b = a;
   b[57 * kScreenWidth + 30] ^= 1;
   b[58 * kScreenWidth + 33] ^= 1;
+  b[57 * kScreenWidth + 200] ^= 1;  // same rows, far off: an area of its own
   b[150 * kScreenWidth + 319] ^= 1;
-  ASSERT_EQ(changed_areas(a.data(), b.data(), out), 2);
+  ASSERT_EQ(changed_areas(a.data(), b.data(), out), 3);
   EXPECT_EQ(out[0], (Area{30, 57, 34, 59}));
-  EXPECT_EQ(out[1], (Area{319, 150, 320, 151}));
+  EXPECT_EQ(out[1], (Area{200, 57, 201, 58}));
+  EXPECT_EQ(out[2], (Area{319, 150, 320, 151}));
+  // A shape that reaches two areas from below makes them one.
+  Picture c = a;
+  for (int x : {10, 60}) c[20 * kScreenWidth + x] ^= 1;
+  for (int x = 10; x <= 60; ++x) c[21 * kScreenWidth + x] ^= 1;
+  ASSERT_EQ(changed_areas(a.data(), c.data(), out), 1);
+  EXPECT_EQ(out[0], (Area{10, 20, 61, 22}));
 }
 
 TEST(ChangedAreas, IncrementalDrawingEqualsAFullRedraw) {
