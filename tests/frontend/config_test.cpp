@@ -1,7 +1,8 @@
 // The level file reader: its lexical rules, the sections, the built-in default and limits.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -285,10 +286,12 @@ TEST_F(ConfigDefault, ShippedFileIsCleanAndWithinLimits) {
   const std::string text = builtindat();
   EXPECT_EQ(std::count(text.begin(), text.end(), 'y'), 4);
   // The header and four sections, and no digit in the notes.
-  std::regex number("[0-9]+");
-  EXPECT_EQ(
-      std::distance(std::sregex_iterator(text.begin(), text.end(), number), std::sregex_iterator()),
-      6 + 4 * 260);
+  int numbers = 0;
+  for (std::size_t i = 0; i < text.size(); i++)
+    if (std::isdigit(static_cast<unsigned char>(text[i])) &&
+        (i == 0 || !std::isdigit(static_cast<unsigned char>(text[i - 1]))))
+      numbers++;
+  EXPECT_EQ(numbers, 6 + 4 * 260);
 
   for (int m = 1; m <= 4; m++) {
     Tables t = builtintables(m);
