@@ -23,6 +23,19 @@ constexpr shotkind shots[] = {
 
 }  // namespace
 
+void destroyenemy(uchar slot) {
+  astruct& al = a[slot];
+  if (al.off == 342) split(slot);
+  draw(al.x, al.y, alienspace + al.off + al.off2);
+  al.x = 0;
+  if (slot <= maxaliens)
+    aliens = static_cast<uchar>(aliens - 1);
+  else
+    bouncers = static_cast<uchar>(bouncers - 1);
+  addscore(100);
+  soundnote = 400;
+}
+
 void readfire() {
   if (q != 100) autofire = q;
   uchar qq = q;
@@ -67,15 +80,7 @@ void movefire() {
     for (int k = 1; k <= maxaliens + maxbounce; k++) {
       astruct& al = a[k];
       if (al.x == 0 || !touch(hx, hy, 3, 3, al.x, al.y, 14, 8)) continue;
-      if (al.off == 342) split(static_cast<uchar>(k));
-      draw(al.x, al.y, alienspace + al.off + al.off2);
-      al.x = 0;
-      if (k <= maxaliens)
-        aliens = static_cast<uchar>(aliens - 1);
-      else
-        bouncers = static_cast<uchar>(bouncers - 1);
-      addscore(100);
-      soundnote = 400;
+      destroyenemy(static_cast<uchar>(k));
       sh.x = 0;
       break;
     }

@@ -52,6 +52,10 @@ inline bool onelectric(int x, int y, int w, int hgt) {
 
 // One frame of play (main.cpp).
 void playframe();
+// An alien or bouncer destroyed by a shot or by ramming the ship (fire.cpp; shared with the
+// ship): a blue alien splits, the sprite is erased, its slot freed and counted, 100 points
+// and the explosion tone.
+void destroyenemy(uchar slot);
 // Rescue of hostage `slot`, already erased (human.cpp; shared with the ship).
 void rescue(uchar slot);
 

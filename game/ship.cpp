@@ -64,15 +64,7 @@ void moveship() {
     for (int z = 1; z <= maxaliens + maxbounce; z++) {
       astruct& al = a[z];
       if (al.x != 0 && touch(shipx, shipy, 8, 12, al.x, al.y, 14, 8)) {
-        if (al.off == 342) split(static_cast<uchar>(z));
-        draw(al.x, al.y, alienspace + al.off + al.off2);
-        al.x = 0;
-        if (z <= maxaliens)
-          aliens = static_cast<uchar>(aliens - 1);
-        else
-          bouncers = static_cast<uchar>(bouncers - 1);
-        addscore(100);
-        soundnote = 400;
+        destroyenemy(static_cast<uchar>(z));
         killed = true;
         die();
         break;
