@@ -46,6 +46,18 @@ std::pair<int, int> span(const std::vector<int>& first, const std::vector<int>& 
   return {lo, hi};
 }
 
+// The first x in [x, end) where a and b differ, or end; eight bytes at a time.
+int next_change(const std::uint8_t* a, const std::uint8_t* b, int x, int end) {
+  for (; x + 8 <= end; x += 8) {
+    std::uint64_t wa, wb;
+    std::memcpy(&wa, a + x, 8);
+    std::memcpy(&wb, b + x, 8);
+    if (wa != wb) break;
+  }
+  while (x < end && a[x] == b[x]) ++x;
+  return x;
+}
+
 }  // namespace
 
 std::vector<Tap> make_taps(int out, int src, int factor) {
@@ -75,6 +87,9 @@ void Scaler::configure(int w, int h, Prescale p) {
   rows_ = make_taps(h_, kScreenHeight, p.b);
   usage(cols_, kScreenWidth, col_first_, col_end_);
   usage(rows_, kScreenHeight, row_first_, row_end_);
+  col_run_end_.assign(cols_.size(), 0);
+  for (int x = w_ - 1; x >= 0; --x)
+    col_run_end_[x] = (x + 1 < w_ && cols_[x + 1] == cols_[x]) ? col_run_end_[x + 1] : x + 1;
   for (auto& l : lines_) l.assign(static_cast<std::size_t>(w_), 0);
   line_row_ = {-1, -1};
 }
@@ -92,11 +107,15 @@ const std::uint32_t* Scaler::line(int row, int x0, int x1) {
   if (line_row_[slot] == row) return l;
   const std::uint8_t* src = picture_ + row * kScreenWidth;
   const auto& colours = *colours_;
-  for (int x = x0; x < x1; ++x) {
+  for (int x = x0; x < x1;) {
     const Tap& c = cols_[x];
-    std::uint32_t p = colours[src[c.i0]];
-    if (c.w != 0) p = blend(p, colours[src[c.i1]], c.w);
-    l[x] = p;
+    if (c.w == 0) {  // a run of one source pixel
+      const std::uint32_t p = colours[src[c.i0]];
+      const int end = std::min(x1, col_run_end_[x]);
+      for (; x < end; ++x) l[x] = p;
+    } else {
+      l[x++] = blend(colours[src[c.i0]], colours[src[c.i1]], c.w);
+    }
   }
   line_row_[slot] = row;
   return l;
@@ -123,9 +142,10 @@ void Scaler::render(const std::uint8_t* picture, const std::array<std::uint32_t,
     } else if (t.w == 0) {
       std::memcpy(dst + area.x0, line(t.i0, area.x0, area.x1) + area.x0, bytes);
     } else {
-      const std::uint32_t* a = line(t.i0, area.x0, area.x1);
-      const std::uint32_t* b = line(t.i1, area.x0, area.x1);
-      for (int x = area.x0; x < area.x1; ++x) dst[x] = blend(a[x], b[x], t.w);
+      const std::uint32_t* __restrict a = line(t.i0, area.x0, area.x1);
+      const std::uint32_t* __restrict b = line(t.i1, area.x0, area.x1);
+      std::uint32_t* __restrict d = dst;
+      for (int x = area.x0; x < area.x1; ++x) d[x] = blend(a[x], b[x], t.w);
     }
   }
   picture_ = nullptr;
@@ -147,16 +167,15 @@ int changed_areas(const std::uint8_t* before, const std::uint8_t* now,
     const std::uint8_t* a = before + y * kScreenWidth;
     const std::uint8_t* b = now + y * kScreenWidth;
     if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-    for (int x = 0; x < kScreenWidth;) {
-      if (a[x] == b[x]) {
-        ++x;
-        continue;
-      }
+    for (int x = next_change(a, b, 0, kScreenWidth); x < kScreenWidth;) {
       // A run of changes, up to the next stretch of kJoinColumns unchanged pixels.
       const int x0 = x;
       int x1 = x + 1;
-      for (x = x1; x < kScreenWidth && x < x1 + kJoinColumns; ++x)
-        if (a[x] != b[x]) x1 = x + 1;
+      for (;;) {
+        x = next_change(a, b, x1, kScreenWidth);
+        if (x >= kScreenWidth || x >= x1 + kJoinColumns) break;
+        x1 = x + 1;
+      }
       const Area run{x0, y, x1, y + 1};
       int i = 0;
       while (i < n && !near(out[i], y, x0, x1)) ++i;

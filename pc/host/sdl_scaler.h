@@ -65,6 +65,8 @@ class Scaler {
   std::vector<Tap> cols_, rows_;
   // Per source column (row): the first and one past the last output column (row) using it.
   std::vector<int> col_first_, col_end_, row_first_, row_end_;
+  // Per output column: one past the last of the run of equal pure columns it is in.
+  std::vector<int> col_run_end_;
   // Two source rows scaled across, kept while one render runs (slot = row & 1).
   std::array<std::vector<std::uint32_t>, 2> lines_;
   std::array<int, 2> line_row_{-1, -1};
