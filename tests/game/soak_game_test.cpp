@@ -1,0 +1,231 @@
+// Seeded random play of whole games through the program's main loop, with the shipped level
+// file and the real front end: the title menu picks the missions F1 to F4 in turn, the end
+// screen gets initials and Enter. At every wait of play the invariants of the play state must
+// hold, and the high-score file the games leave must be whole and agree with the tables.
+// ZX_SOAK_FRAMES sets the number of frames (default 200000), ZX_SOAK_SEED the seed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/play.h"
+#include "pc/machine.h"
+#include "tests/game/soak_checks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Plays through every screen. Where the game is in its run is told from the waits: a key
+// wait with no mission is the title, one with a mission the end screen; a level starts with
+// a wipe of one-millisecond waits once the field is empty and is ready at the 2-second wait.
+struct GameHost : pc::Host {
+  enum class Phase { Title, LevelStart, Play, End };
+
+  std::mt19937 rng;
+  long target;
+  Phase phase = Phase::Title;
+  long frames = 0, waits = 0, levels = 0, titles = 0, endscreens = 0, instructions = 0;
+  long gamesof[5] = {};
+  int furthest = 0;   // the highest level number shown
+  std::string fault;  // the first broken invariant, with where it happened
+  bool stopped = false;
+  bool shown = false;  // the instructions were asked for at this title
+
+  GameHost(unsigned seed, long frames) : rng(seed), target(frames) {}
+  int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+
+  [[noreturn]] void stop() {
+    stopped = true;
+    throw pc::ProgramExit{0};
+  }
+
+  void wait(pc::Machine& m, pc::WaitKind kind, unsigned ms) override {
+    if (kind == pc::WaitKind::Key) return key(m);
+    if (kind != pc::WaitKind::Delay) return;
+    if (phase == Phase::LevelStart && ms == 2000) {
+      phase = Phase::Play;
+      levels++;
+      if (game::printlevel > furthest) furthest = game::printlevel;
+    } else if (phase == Phase::Play && ms == 1 && game::aliens + game::bouncers == 0) {
+      phase = Phase::LevelStart;  // the next level's wipe: the field is being set up
+    }
+    if (phase != Phase::Play) return;
+
+    waits++;
+    std::string bad = zxsoak::check();
+    if (!bad.empty()) {
+      std::ostringstream where;
+      where << bad << "at frame " << frames << " (wait of " << ms << " ms) level "
+            << int{game::level} << " mission " << int{game::mission} << " lives "
+            << int{game::lives};
+      fault = where.str();
+      stop();
+    }
+    if (game::lives == 0) {
+      if (ms == 2000) {  // the pause after the last life
+        phase = Phase::End;
+        endscreens++;
+      }
+      return;
+    }
+    if (ms == static_cast<unsigned>(game::pauseval) && ++frames >= target) stop();
+    play(m);
+  }
+
+  // Random mouse motion, buttons and fire keys, as a player might give them.
+  void play(pc::Machine& m) {
+    if (pick(4) == 0) m.add_mouse_motion(pick(61) - 30, pick(61) - 30);
+    if (pick(40) == 0) m.set_buttons(pick(8));
+    if (pick(25) == 0) {
+      static constexpr pc::KeyCode keys[] = {{'1', 0}, {'2', 0},  {'3', 0},  {'4', 0}, {'6', 0},
+                                             {'7', 0}, {'8', 0},  {'9', 0},  {0, 72},  {0, 80},
+                                             {0, 75},  {0, 77},   {0, 71},   {0, 73},  {0, 79},
+                                             {0, 81},  {' ', 57}, {'d', 32}, {'x', 45}};
+      m.push_key(keys[pick(sizeof keys / sizeof keys[0])]);
+    }
+  }
+
+  void key(pc::Machine& m) {
+    if (game::mission == 0) {
+      // The title (or the instructions behind it): now and then the instructions first.
+      phase = Phase::Title;
+      if (titles % 5 == 3 && !shown) {
+        shown = true;
+        instructions++;
+        m.push_key({0, 63});
+        return;
+      }
+      const int next = static_cast<int>(titles % 4);
+      titles++;
+      shown = false;
+      gamesof[next + 1]++;
+      m.push_key({0, static_cast<std::uint8_t>(59 + next)});
+      phase = Phase::LevelStart;
+      return;
+    }
+    if (phase == Phase::Play && game::lives != 0) {
+      std::ostringstream where;
+      where << "the game waits for a key in play at frame " << frames;
+      fault = where.str();
+      stop();
+    }
+    phase = Phase::End;
+    // Initials, now and then something that is not one, and Enter.
+    static constexpr pc::KeyCode keys[] = {{'a', 30}, {'Q', 16}, {'z', 44}, {' ', 57},
+                                           {'7', 8},  {0, 72},   {8, 14}};
+    if (pick(3) == 0)
+      m.push_key({13, 28});
+    else
+      m.push_key(keys[pick(sizeof keys / sizeof keys[0])]);
+  }
+};
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string name = (fs::temp_directory_path() / "zx-soak-XXXXXX").string();
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back(0);
+    if (mkdtemp(buf.data()) != nullptr) path = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A whole number filling the line, as the game writes them.
+bool wholenumber(const std::string& s, long long& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtoll(s.c_str(), &end, 10);
+  return *end == 0 && (s[0] == '-' || (s[0] >= '0' && s[0] <= '9'));
+}
+
+TEST(SoakGame, WholeGamesKeepEveryInvariantAndTheScores) {
+  const long target = zxsoak::envnumber("ZX_SOAK_FRAMES", 200000);
+  const unsigned seed = static_cast<unsigned>(zxsoak::envnumber("ZX_SOAK_SEED", 20261218));
+
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty()) << "no temporary directory";
+  fs::copy_file(fs::path(ZX_SOURCE_DIR) / "data" / "zorvanix.dat", dir.path / "zorvanix.dat");
+
+  GameHost host(seed, target);
+  pc::Machine m(host);
+  m.set_run_seed(seed);
+  m.set_tone_logging(false);
+  m.files().set_directory(dir.path.string());
+  pc::set_machine(&m);
+  game::resetstate();
+  try {
+    game::gamemain();
+  } catch (const pc::ProgramExit&) {
+  }
+  pc::set_machine(nullptr);
+
+  std::printf(
+      "soak: %ld frames (%ld waits of play), %ld levels, games by mission %ld %ld %ld %ld, "
+      "furthest level %d, %ld end screens, %ld instructions\n",
+      host.frames, host.waits, host.levels, host.gamesof[1], host.gamesof[2], host.gamesof[3],
+      host.gamesof[4], host.furthest, host.endscreens, host.instructions);
+  ASSERT_EQ(host.fault, "");
+  ASSERT_TRUE(host.stopped) << "the game left by itself after " << host.frames << " frames";
+  EXPECT_GE(host.frames, target);
+  for (int k = 1; k <= 4; k++) EXPECT_GT(host.gamesof[k], 0) << "mission " << k;
+  EXPECT_GE(host.endscreens, 4);
+
+  // The level file was read where it was, not replaced by the built-in copy.
+  EXPECT_EQ(slurp(dir.path / "zorvanix.dat"),
+            slurp(fs::path(ZX_SOURCE_DIR) / "data" / "zorvanix.dat"));
+
+  // The table file: 120 lines with CR LF, in places of initials, score and progress, each
+  // mission's ten in order, the same as the tables in memory.
+  const std::string sco = slurp(dir.path / "zorvanix.sco");
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t n; (n = sco.find("\r\n", at)) != std::string::npos; at = n + 2)
+    lines.push_back(sco.substr(at, n - at));
+  EXPECT_EQ(at, sco.size()) << "text after the last line break";
+  ASSERT_EQ(lines.size(), 120u);
+  long long entered = 0;
+  for (int mi = 1; mi <= 4; mi++) {
+    for (int p = 1; p <= 10; p++) {
+      const int line = ((mi - 1) * 10 + p - 1) * 3;
+      const std::string& name = lines[line];
+      long long points = 0, progress = 0;
+      ASSERT_LE(name.size(), 3u) << "line " << line + 1;
+      ASSERT_TRUE(wholenumber(lines[line + 1], points)) << "line " << line + 2;
+      ASSERT_TRUE(wholenumber(lines[line + 2], progress)) << "line " << line + 3;
+      EXPECT_EQ(name, std::string(game::hiname[mi][p])) << "mission " << mi << " place " << p;
+      EXPECT_EQ(points, game::hi[mi][p]) << "mission " << mi << " place " << p;
+      EXPECT_EQ(progress, game::hip[mi][p]) << "mission " << mi << " place " << p;
+      entered += points != 0 || progress != 0;
+      if (p > 1) {
+        const int before = line - 3;
+        long long pp = 0, pr = 0;
+        wholenumber(lines[before + 1], pp);
+        wholenumber(lines[before + 2], pr);
+        EXPECT_TRUE(pr > progress || (pr == progress && pp >= points))
+            << "mission " << mi << " place " << p << " out of order";
+      }
+    }
+  }
+  EXPECT_GT(entered, 0) << "no game entered the table";
+}
+
+}  // namespace
