@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "pc/host/sdl_host_impl.h"
@@ -317,6 +319,8 @@ class CpuVideoTest : public testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (const char* p = std::getenv("ZX_PRESENT")) saved_present_ = p;
+    setenv("ZX_PRESENT", "cpu", 1);  // whatever the caller asked for
     std::string error;
     session_ = Session::start(&error);
     ASSERT_TRUE(session_) << error;
@@ -340,6 +344,14 @@ class CpuVideoTest : public testing::Test {
     return px;
   }
 
+  void TearDown() override {
+    if (saved_present_)
+      setenv("ZX_PRESENT", saved_present_->c_str(), 1);
+    else
+      unsetenv("ZX_PRESENT");
+  }
+
+  std::optional<std::string> saved_present_;
   std::unique_ptr<Session> session_;
   std::unique_ptr<Video> video_;
   std::unique_ptr<Host> host_;
