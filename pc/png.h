@@ -7,8 +7,7 @@
 namespace pc {
 
 // pixels: w * h colour numbers; dac: 768 bytes of 6-bit values, shown as v * 255 / 63.
-std::string encode_indexed_png(const std::uint8_t* pixels, int w, int h,
-                               const std::uint8_t* dac);
+std::string encode_indexed_png(const std::uint8_t* pixels, int w, int h, const std::uint8_t* dac);
 // Writes the encoded PNG to path; false (and one line on standard error) on failure.
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int w, int h,
                        const std::uint8_t* dac);

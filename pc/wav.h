@@ -12,8 +12,8 @@ namespace pc {
 inline constexpr int kWavRate = 44100;
 
 // Renders changes (sorted by time) from 0 to end_ms with SquareSynth at the given volume.
-std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end_ms,
-                       float volume, int rate = kWavRate);
+std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end_ms, float volume,
+                       int rate = kWavRate);
 bool write_wav(const std::string& path, const std::vector<ToneChange>& changes,
                std::uint64_t end_ms, float volume);
 
