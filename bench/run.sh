@@ -49,7 +49,9 @@ fi
 x_display=""
 x_why="Xvfb is not installed"
 if command -v Xvfb >/dev/null 2>&1; then
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>>"$log" &
+  # -noreset: like a desktop, where other clients keep the server up; without it Xvfb
+  # resets when the last client leaves and the next one waits for the reset.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>>"$log" &
   xvfb_pid=$!
   for _ in $(seq 50); do
     [ -s "$work/display" ] && break

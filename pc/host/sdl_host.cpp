@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_input.h"
@@ -45,7 +48,18 @@ std::unique_ptr<Session> Session::start(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");                 // the game's delays set the pace
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SYSTEM_SCALE, "1");  // the desktop's pointer speed
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");       // one count per pixel of motion
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // X opens its input method in the user's locale, parsing that locale's whole compose
+  // table (tens of milliseconds). Keys are read as scan codes here, never as composed text,
+  // so the C locale is enough while the video starts.
+  const char* lc = std::getenv("LC_ALL");
+  const std::optional<std::string> saved_lc = lc ? std::optional<std::string>(lc) : std::nullopt;
+  setenv("LC_ALL", "C", 1);
+  const int failed = SDL_Init(SDL_INIT_VIDEO);
+  if (saved_lc)
+    setenv("LC_ALL", saved_lc->c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  if (failed != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
