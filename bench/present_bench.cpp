@@ -14,6 +14,7 @@
 #include "bench/stats.h"
 #include "pc/host/headless.h"
 #include "pc/host/sdl_host_impl.h"
+#include "pc/host/sdl_present_path.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
@@ -53,44 +54,53 @@ int main(int argc, char** argv) {
   for (int i = 0; i < pc::kScreenBytes; ++i) vram[i] = static_cast<std::uint8_t>(i * 7);
 
   using Clock = std::chrono::steady_clock;
-  std::vector<double> ms;
-  ms.reserve(count);
-  for (int i = -20; i < count; ++i) {  // the first 20 warm up and are not kept
-    SDL_PumpEvents();
-    vram[(i * 331 + 20000) % pc::kScreenBytes] ^= 0x5A;
-    const auto t0 = Clock::now();
-    video->present(m);
-    const auto t1 = Clock::now();
-    if (i >= 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-
-  // The floor: clearing and showing the same window with nothing drawn.
-  SDL_Renderer* renderer = SDL_GetRenderer(video->window());
-  std::vector<double> floor_ms;
-  for (int i = -20; i < count; ++i) {
-    SDL_PumpEvents();
-    const auto t0 = Clock::now();
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-    const auto t1 = Clock::now();
-    if (i >= 0) floor_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
+  // Times `count` presents, each after `change` has altered the picture.
+  auto timed = [&](auto change) {
+    std::vector<double> ms;
+    ms.reserve(count);
+    for (int i = -20; i < count; ++i) {  // the first 20 warm up and are not kept
+      SDL_PumpEvents();
+      change(i);
+      const auto t0 = Clock::now();
+      video->present(m);
+      const auto t1 = Clock::now();
+      if (i >= 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return ms;
+  };
+  // A play frame: ten 14 x 8 sprites each move one pixel, and the score changes.
+  const std::vector<double> play = timed([&](int i) {
+    for (int k = 0; k < 10; ++k) {
+      const int x = 20 + k * 28 + (i & 15), y = 20 + k * 15;
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 15; ++c) vram[(y + r) * 320 + x + c] = c == 0 ? 0 : 40 + k;
+    }
+    vram[3 * 320 + 60 + (i & 7)] ^= 0x0F;
+  });
+  // A whole new picture every time (a wipe or a new screen).
+  const std::vector<double> full = timed([&](int i) {
+    for (int p = 0; p < pc::kScreenBytes; ++p) vram[p] = static_cast<std::uint8_t>(p * 7 + i);
+  });
 
   int w = 0, h = 0;
   SDL_GetWindowSize(video->window(), &w, &h);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  const double mean = bench::mean(ms);
-  const double p99 = bench::percentile(ms, 99);
-  bench::row(measure + " (" + (info.name ? info.name : "?") + " renderer, " + std::to_string(w) +
-                 " x " + std::to_string(h) + ", " + std::to_string(count) + " presents)",
+  std::string how = "cpu path";
+  if (video->path() == pc::sdl::PresentPath::Renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(SDL_GetRenderer(video->window()), &info);
+    how = std::string(info.name ? info.name : "?") + " renderer";
+  }
+  const std::string where = how + ", " + std::to_string(w) + " x " + std::to_string(h) + ", " +
+                            std::to_string(count) + " presents";
+  const double mean = bench::mean(play);
+  const double p99 = bench::percentile(play, 99);
+  bench::row(measure + ", a play frame (" + where + ")",
              "mean " + bench::fmt("%.3f", mean) + " ms, p99 " + bench::fmt("%.3f", p99) + " ms (" +
                  bench::verdict(mean < 0.3 && p99 < 0.3) + ")",
              target);
-  bench::row("for comparison: clear and show the same window, nothing drawn, " + label,
-             "mean " + bench::fmt("%.3f", bench::mean(floor_ms)) + " ms, p99 " +
-                 bench::fmt("%.3f", bench::percentile(floor_ms, 99)) + " ms",
-             "(none: the renderer's floor)");
+  bench::row("for comparison: one present of a whole new picture, " + label,
+             "mean " + bench::fmt("%.3f", bench::mean(full)) + " ms, p99 " +
+                 bench::fmt("%.3f", bench::percentile(full, 99)) + " ms",
+             "(none: wipes and new screens)");
   return 0;
 }
