@@ -30,34 +30,20 @@ using dos::fputs;
 
 dos::FILE* data = nullptr;
 
+uchar* const leveltables[levelrows] = {yellow,     green,  red,    blue,    rednomove,
+                                       bluenomove, pause,  freq,   speedup, electric,
+                                       maxh,       bspeed, blspeed};
+
 namespace {
 
 constexpr const char* kName = "zorvanix.dat";
 constexpr int kHeader = 6;  // machine speed, start level, four sound switches
-constexpr int kRows = 13;
+constexpr int kRows = levelrows;
 constexpr int kLevelsPerRow = 20;
 constexpr int kSection = kRows * kLevelsPerRow;
 constexpr int kSections = 4;
 constexpr int kValues = kHeader + kSections * kSection;
 
-enum Row {
-  YELLOW,
-  GREEN,
-  RED,
-  BLUE,
-  REDNOMOVE,
-  BLUENOMOVE,
-  PAUSE,
-  FREQ,
-  SPEEDUP,
-  ELECTRIC,
-  MAXH,
-  BSPEED,
-  BLSPEED
-};
-
-uchar* const tables[kRows] = {yellow, green,   red,      blue, rednomove, bluenomove, pause,
-                              freq,   speedup, electric, maxh, bspeed,    blspeed};
 const char* const tablenames[kRows] = {"YELLOW",     "GREEN",  "RED",    "BLUE",    "REDNOMOVE",
                                        "BLUENOMOVE", "PAUSE",  "FREQ",   "SPEEDUP", "ELECTRIC",
                                        "MAXH",       "BSPEED", "BLSPEED"};
@@ -144,7 +130,7 @@ void lowered(int m, int row, int lev, int from, int to) {
 }
 
 void capat(int m, int row, int lev, int most) {
-  uchar& v = tables[row][lev];
+  uchar& v = leveltables[row][lev];
   if (v > most) {
     lowered(m, row, lev, v, most);
     v = static_cast<uchar>(most);
@@ -153,7 +139,7 @@ void capat(int m, int row, int lev, int most) {
 
 // Lowers `row` at `lev` by up to `units` counts; returns how many it took.
 int takefrom(int m, int row, int lev, int units) {
-  uchar& v = tables[row][lev];
+  uchar& v = leveltables[row][lev];
   int take = std::min<int>(v, units);
   if (take > 0) {
     lowered(m, row, lev, v, v - take);
@@ -252,7 +238,7 @@ void readdata() {
       int row = k / kLevelsPerRow;
       int value = sec[k];
       if (row == PAUSE) value += machinespeed;
-      tables[row][k % kLevelsPerRow + 1] = static_cast<uchar>(value);
+      leveltables[row][k % kLevelsPerRow + 1] = static_cast<uchar>(value);
     }
   }
   keepinlimits(sections);

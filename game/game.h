@@ -53,6 +53,24 @@ void die();
 void readdata();
 i16 readnumber();
 extern dos::FILE* data;
+// The level tables in the order each section of the level file lists them.
+enum LevelRow {
+  YELLOW,
+  GREEN,
+  RED,
+  BLUE,
+  REDNOMOVE,
+  BLUENOMOVE,
+  PAUSE,
+  FREQ,
+  SPEEDUP,
+  ELECTRIC,
+  MAXH,
+  BSPEED,
+  BLSPEED
+};
+inline constexpr int levelrows = BLSPEED + 1;
+extern uchar* const leveltables[levelrows];  // by LevelRow: yellow, green, ... blspeed
 // The shipped level file, built in as the default (generated from data/zorvanix.dat);
 // zero-terminated.
 extern const unsigned char defaultdat[];

@@ -15,25 +15,9 @@ namespace {
 
 using namespace frontend;
 
-constexpr int kRows = 13;
-uint8_t* const tables[kRows] = {game::yellow,    game::green,      game::red,   game::blue,
-                                game::rednomove, game::bluenomove, game::pause, game::freq,
-                                game::speedup,   game::electric,   game::maxh,  game::bspeed,
-                                game::blspeed};
-enum {
-  YELLOW,
-  GREEN,
-  RED,
-  BLUE,
-  REDNOMOVE,
-  BLUENOMOVE,
-  PAUSE,
-  FREQ,
-  SPEEDUP,
-  ELECTRIC,
-  MAXH,
-  BSPEED
-};
+using enum game::LevelRow;
+constexpr int kRows = game::levelrows;
+game::uchar* const* const tables = game::leveltables;
 
 // Level tables as read: [row][level 1..20].
 using Tables = std::array<std::array<int, 21>, kRows>;

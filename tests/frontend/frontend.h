@@ -11,11 +11,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "game/game.h"
 #include "pc/machine.h"
+#include "tests/support/files.h"
 
 namespace frontend {
 
@@ -70,12 +70,7 @@ class Frontend : public ::testing::Test {
   void put(const std::string& name, const std::string& contents) const {
     std::ofstream(path(name), std::ios::binary) << contents;
   }
-  std::string get(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string get(const std::string& name) const { return zxtest::slurp(path(name)); }
   bool has(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
   void keys(std::initializer_list<pc::KeyCode> list) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +17,8 @@
 #include "game/play.h"
 #include "pc/machine.h"
 #include "tests/game/soak_checks.h"
+#include "tests/support/files.h"
+#include "tests/support/random_input.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ namespace fs = std::filesystem;
 // Plays through every screen. Where the game is in its run is told from the waits: a key
 // wait with no mission is the title, one with a mission the end screen; a level starts with
 // a wipe of one-millisecond waits once the field is empty and is ready at the 2-second wait.
-struct GameHost : pc::Host {
+struct GameHost : pc::Host, zxtest::RandomInput {
   enum class Phase { Title, LevelStart, Play, End };
 
-  std::mt19937 rng;
   long target;
   Phase phase = Phase::Title;
   long frames = 0, waits = 0, levels = 0, titles = 0, endscreens = 0, instructions = 0;
@@ -39,8 +39,7 @@ struct GameHost : pc::Host {
   bool stopped = false;
   bool shown = false;  // the instructions were asked for at this title
 
-  GameHost(unsigned seed, long frames) : rng(seed), target(frames) {}
-  int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+  GameHost(unsigned seed, long frames) : RandomInput(seed), target(frames) {}
 
   [[noreturn]] void stop() {
     stopped = true;
@@ -77,20 +76,7 @@ struct GameHost : pc::Host {
       return;
     }
     if (ms == static_cast<unsigned>(game::pauseval) && ++frames >= target) stop();
-    play(m);
-  }
-
-  // Random mouse motion, buttons and fire keys, as a player might give them.
-  void play(pc::Machine& m) {
-    if (pick(4) == 0) m.add_mouse_motion(pick(61) - 30, pick(61) - 30);
-    if (pick(40) == 0) m.set_buttons(pick(8));
-    if (pick(25) == 0) {
-      static constexpr pc::KeyCode keys[] = {{'1', 0}, {'2', 0},  {'3', 0},  {'4', 0}, {'6', 0},
-                                             {'7', 0}, {'8', 0},  {'9', 0},  {0, 72},  {0, 80},
-                                             {0, 75},  {0, 77},   {0, 71},   {0, 73},  {0, 79},
-                                             {0, 81},  {' ', 57}, {'d', 32}, {'x', 45}};
-      m.push_key(keys[pick(sizeof keys / sizeof keys[0])]);
-    }
+    give(m, {'x', 45});
   }
 
   void key(pc::Machine& m) {
@@ -142,12 +128,7 @@ struct TempDir {
   }
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using zxtest::slurp;
 
 // A whole number filling the line, as the game writes them.
 bool wholenumber(const std::string& s, long long& v) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "game/play.h"
 #include "pc/machine.h"
 #include "tests/game/soak_checks.h"
+#include "tests/support/random_input.h"
 
 namespace {
 
@@ -21,22 +21,12 @@ using zxsoak::check;
 using zxsoak::envnumber;
 
 // Feeds random mouse motion, buttons and fire keys at every wait.
-struct RandomHost : pc::Host {
-  std::mt19937 rng;
-  explicit RandomHost(unsigned seed) : rng(seed) {}
-  int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+struct RandomHost : pc::Host, zxtest::RandomInput {
+  using RandomInput::RandomInput;
 
   void wait(pc::Machine& m, pc::WaitKind kind, unsigned) override {
     if (kind != pc::WaitKind::Delay) return;
-    if (pick(4) == 0) m.add_mouse_motion(pick(61) - 30, pick(61) - 30);
-    if (pick(40) == 0) m.set_buttons(pick(8));
-    if (pick(25) == 0) {
-      static constexpr pc::KeyCode keys[] = {{'1', 0}, {'2', 0},  {'3', 0},  {'4', 0}, {'6', 0},
-                                             {'7', 0}, {'8', 0},  {'9', 0},  {0, 72},  {0, 80},
-                                             {0, 75},  {0, 77},   {0, 71},   {0, 73},  {0, 79},
-                                             {0, 81},  {' ', 57}, {'d', 32}, {'H', 35}};
-      m.push_key(keys[pick(sizeof keys / sizeof keys[0])]);
-    }
+    give(m, {'H', 35});
     if (pick(200000) == 0) m.push_key({27, 1});  // now and then Escape
   }
 };

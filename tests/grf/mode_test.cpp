@@ -7,23 +7,11 @@
 
 #include "grf/grf.h"
 #include "pc/machine.h"
+#include "tests/support/silent_host.h"
 
 namespace {
 
-class QuietHost : public pc::Host {
- public:
-  void video_mode_changed(pc::Machine&, bool graphics) override { modes.push_back(graphics); }
-  void wait(pc::Machine&, pc::WaitKind, unsigned) override {}
-  std::vector<bool> modes;
-};
-
-class Mode : public ::testing::Test {
- protected:
-  Mode() { pc::set_machine(&m); }
-  ~Mode() override { pc::set_machine(nullptr); }
-  QuietHost host;
-  pc::Machine m{host};
-};
+class Mode : public ::testing::Test, protected zxtest::SilentMachine {};
 
 TEST_F(Mode, SetVgaClearsTheScreenAndSetTxtLeaves) {
   std::fill(m.vram(), m.vram() + pc::kScreenBytes, 5);

@@ -2,19 +2,19 @@
 // script, the SDL host (dummy drivers) in real time, a demo recorded live and replayed
 // headless, and the refusals that must come before any window.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/picture.h"
+#include "tests/support/program.h"
 
 namespace {
 
@@ -22,64 +22,11 @@ namespace fs = std::filesystem;
 
 const char* const kDummy = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::set<std::string> names(const fs::path& dir) {
-  std::set<std::string> s;
-  for (const auto& e : fs::directory_iterator(dir)) s.insert(e.path().filename().string());
-  return s;
-}
-
-struct Rgb {
-  int r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// An indexed PNG: colour numbers row by row and its palette; w == 0 when unreadable.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> pixels;
-  std::vector<Rgb> palette;
-  int at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y * w + x)); }
-  int count(int x1, int y1, int x2, int y2, int colour) const {
-    int n = 0;
-    for (int y = y1; y < y2; y++)
-      for (int x = x1; x < x2; x++) n += at(x, y) == colour;
-    return n;
-  }
-};
-
-Picture readpng(const fs::path& p) {
-  Picture pic;
-  FILE* f = std::fopen(p.c_str(), "rb");
-  if (f == nullptr) return pic;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_colorp colours = nullptr;
-    int ncolours = 0;
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-        png_get_bit_depth(png, info) == 8 &&
-        png_get_PLTE(png, info, &colours, &ncolours) == PNG_INFO_PLTE) {
-      pic.w = static_cast<int>(png_get_image_width(png, info));
-      pic.h = static_cast<int>(png_get_image_height(png, info));
-      png_bytepp rows = png_get_rows(png, info);
-      for (int y = 0; y < pic.h; y++) pic.pixels.insert(pic.pixels.end(), rows[y], rows[y] + pic.w);
-      for (int i = 0; i < ncolours; i++)
-        pic.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return pic;
-}
+using zxtest::listing;
+using zxtest::Picture;
+using zxtest::readpng;
+using zxtest::Rgb;
+using zxtest::slurp;
 
 // The samples of a 16-bit mono WAV of the plain 44-byte layout; empty when it is not one.
 constexpr int kRate = 44100;
@@ -150,17 +97,11 @@ class HostRuns : public ::testing::Test {
     return d;
   }
 
-  // HostRuns program in cwd with the environment settings env; returns the exit status and
+  // Runs program in cwd with the environment settings env; returns the exit status and
   // keeps standard error in err.
   int run(const fs::path& cwd, const std::string& env, const std::string& program,
           const std::string& args) {
-    const std::string cmd = "cd '" + cwd.string() + "' && env " + env + " '" + program + "' " +
-                            args + " >stdout.txt 2>stderr.txt";
-    const int status = std::system(cmd.c_str());
-    err = slurp(cwd / "stderr.txt");
-    fs::remove(cwd / "stdout.txt");
-    fs::remove(cwd / "stderr.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return zxtest::run_program(cwd, env, program, args, &err);
   }
 
   fs::path root;
@@ -176,7 +117,7 @@ TEST_F(HostRuns, HeadlessFromAScript) {
       << err;
   EXPECT_EQ(err, "");
   EXPECT_EQ(slurp(d / "out" / "hosttest.out"), kMovesOut);
-  EXPECT_EQ(names(d / "out"), (std::set<std::string>{"before.png", "hosttest.out"}));
+  EXPECT_EQ(listing(d / "out"), (std::set<std::string>{"before.png", "hosttest.out"}));
 
   // The shot at 600 ms: first palette, the mouse's ring moved by (12, -4) to (168, 92).
   const Picture before = readpng(d / "out" / "before.png");
@@ -277,8 +218,8 @@ TEST_F(HostRuns, GameDemoRecordedLiveReplaysHeadless) {
             0)
       << err;
   EXPECT_EQ(slurp(replay / "last.png"), slurp(live / "last.png"));
-  ASSERT_EQ(names(replay / "out"), names(live / "out"));
-  for (const auto& name : names(live / "out"))
+  ASSERT_EQ(listing(replay / "out"), listing(live / "out"));
+  for (const auto& name : listing(live / "out"))
     EXPECT_EQ(slurp(replay / "out" / name), slurp(live / "out" / name)) << name;
   EXPECT_FALSE(fs::is_empty(live / "out"));
 
@@ -317,7 +258,7 @@ TEST_F(HostRuns, RefusalsComeFirst) {
               2);
     EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(names(d), (std::set<std::string>{"bad.txt", "out"}));
+    EXPECT_EQ(listing(d), (std::set<std::string>{"bad.txt", "out"}));
     EXPECT_TRUE(fs::is_empty(d / "out"));
   }
 }

@@ -6,21 +6,11 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/support/silent_host.h"
 
 namespace {
 
-class QuietHost : public pc::Host {
- public:
-  void wait(pc::Machine&, pc::WaitKind, unsigned) override {}
-};
-
-class Mousey : public ::testing::Test {
- protected:
-  Mousey() { pc::set_machine(&m); }
-  ~Mousey() override { pc::set_machine(nullptr); }
-  QuietHost host;
-  pc::Machine m{host};
-};
+class Mousey : public ::testing::Test, protected zxtest::SilentMachine {};
 
 TEST_F(Mousey, InitReportsADriverAndClearsTheCounters) {
   m.add_mouse_motion(30, -4);

@@ -1,3 +1,5 @@
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "pc/dos.h"
 #include "tests/pc/fake_host.h"
@@ -16,12 +17,7 @@ namespace fs = std::filesystem;
 namespace pc {
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zxtest::slurp;
 
 void put(const fs::path& p, const std::string& s) {
   std::ofstream out(p, std::ios::binary);

@@ -5,9 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "tests/support/files.h"
 
 namespace pc {
 namespace {
@@ -103,10 +103,7 @@ TEST(Png, WritesTheEncodedFile) {
   std::uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
   std::uint8_t dac[768] = {};
   ASSERT_TRUE(write_indexed_png(path.string(), pixels, 3, 2, dac));
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), encode_indexed_png(pixels, 3, 2, dac));
+  EXPECT_EQ(zxtest::slurp(path), encode_indexed_png(pixels, 3, 2, dac));
   std::filesystem::remove(path);
 }
 

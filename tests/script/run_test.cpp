@@ -2,17 +2,18 @@
 #include "pc/run.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/dos.h"
+#include "tests/support/files.h"
+#include "tests/support/picture.h"
 
 namespace pc {
 namespace {
@@ -78,43 +79,19 @@ const Program kTiny{"zorvanix", "9.8.7", &tiny_program};
 
 // ---- helpers ----
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zxtest::slurp;
 
 void spit(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::set<std::string> listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+using zxtest::listing;
 
 // The colour numbers of an indexed PNG (empty if it is not one of 320 x 200).
 std::vector<std::uint8_t> png_indices(const fs::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<std::uint8_t> out;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-        png_get_bit_depth(png, info) == 8 && png_get_image_width(png, info) == 320 &&
-        png_get_image_height(png, info) == 200) {
-      png_bytepp rows = png_get_rows(png, info);
-      for (int y = 0; y < 200; ++y) out.insert(out.end(), rows[y], rows[y] + 320);
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return out;
+  zxtest::Picture pic = zxtest::readpng(path);
+  if (pic.w != 320 || pic.h != 200) return {};
+  return std::move(pic.pixels);
 }
 
 // Runs in a fresh current directory "cwd", with a sibling "outside" for outputs.

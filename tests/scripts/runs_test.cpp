@@ -1,59 +1,24 @@
 // Whole-game runs: the real program, headless, driven by the scripts of this folder in a
 // fresh directory, checked by its exit status, its screenshots and the files it wrote.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/picture.h"
+#include "tests/support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// An indexed PNG's colour numbers, row by row; empty when it cannot be read.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> pixels;
-  int at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y * w + x)); }
-  int count(int colour) const {
-    return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
-  }
-};
-
-Picture readpng(const fs::path& p) {
-  Picture pic;
-  FILE* f = std::fopen(p.c_str(), "rb");
-  if (f == nullptr) return pic;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-        png_get_bit_depth(png, info) == 8) {
-      pic.w = static_cast<int>(png_get_image_width(png, info));
-      pic.h = static_cast<int>(png_get_image_height(png, info));
-      png_bytepp rows = png_get_rows(png, info);
-      for (int y = 0; y < pic.h; y++) pic.pixels.insert(pic.pixels.end(), rows[y], rows[y] + pic.w);
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return pic;
-}
+using zxtest::Picture;
+using zxtest::readpng;
+using zxtest::slurp;
 
 class Run : public ::testing::Test {
  protected:
@@ -70,11 +35,9 @@ class Run : public ::testing::Test {
   // Runs the program on a script of this folder; returns its exit status.
   int play(const std::string& script) {
     copy(script, script);
-    std::string cmd = "cd '" + dir.string() + "' && '" ZX_PROGRAM "' --headless --play " + script +
-                      " --out out --screenshot last.png 2>stderr.txt";
-    int status = std::system(cmd.c_str());
-    err = slurp(dir / "stderr.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return zxtest::run_program(dir, "", ZX_PROGRAM,
+                               "--headless --play " + script + " --out out --screenshot last.png",
+                               &err);
   }
 
   fs::path dir;

@@ -7,6 +7,7 @@
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_shot.h"
 #include "pc/script.h"
+#include "tests/support/silent_host.h"
 
 namespace pc::sdl {
 namespace {
@@ -292,10 +293,8 @@ TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
 }
 
 TEST_F(SdlHostTest, ScreenshotsTakeTheFirstFreeNameAndOverwriteNothing) {
-  struct Null : Host {
-    void wait(Machine&, WaitKind, unsigned) override {}
-  } null;
-  Machine m(null);
+  zxtest::SilentHost silent;
+  Machine m(silent);
   m.set_mode(0x13);
   m.vram()[0] = 5;
   { std::ofstream(dir_ / "zorvanix-0001.png") << "mine"; }

@@ -10,6 +10,7 @@
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_present_path.h"
 #include "pc/host/sdl_scaler.h"
+#include "tests/support/silent_host.h"
 
 namespace pc::sdl {
 namespace {
@@ -307,12 +308,6 @@ TEST(PresentPath, ChosenFromTheEnvironment) {
   }
 }
 
-// A machine only for its video memory and palette; nothing waits on it.
-class NoHost final : public Host {
- public:
-  void wait(Machine&, WaitKind, unsigned) override {}
-};
-
 // The CPU path through a real (dummy) window: the surface shows the picture, and what a
 // small change redraws leaves the same surface as a full redraw.
 class CpuVideoTest : public testing::Test {
@@ -326,7 +321,7 @@ class CpuVideoTest : public testing::Test {
     ASSERT_TRUE(session_) << error;
     video_ = Video::open(false, 2, &error);
     ASSERT_TRUE(video_) << error;
-    host_ = std::make_unique<NoHost>();
+    host_ = std::make_unique<zxtest::SilentHost>();  // only video memory and palette are used
     m_ = std::make_unique<Machine>(*host_);
     m_->set_mode(0x13);
     std::array<std::uint8_t, kPaletteBytes> dac{};
