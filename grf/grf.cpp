@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace grf {
 namespace {
 
@@ -144,11 +148,31 @@ void sprxy(std::int16_t x, std::int16_t y, const std::uint8_t* sprpntr, std::uin
   const int rows = std::min(h, kHeight - y);
   const std::uint8_t* s = sprpntr + 2;
   std::uint8_t* row = memstart + y * kWidth + x;
+  int r = 0;
+#if defined(__SSE2__)
+  // Rows of up to 16 pixels (every moving picture of the game) in one 16-byte step while 16
+  // bytes can be read from the record and written on the screen; the bytes past the row's
+  // end are put back as they were.
+  if (cols <= 16) {
+    const std::uint8_t* end = sprpntr + 2 + w * h;
+    const std::uint8_t* screenend = memstart + kWidth * kHeight;
+    const __m128i past =
+        _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(static_cast<char>(cols - 1)));
+    for (; r < rows && end - s >= 16 && screenend - row >= 16; ++r, row += kWidth, s += w) {
+      const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+      const __m128i keep = _mm_or_si128(_mm_cmpeq_epi8(src, _mm_setzero_si128()), past);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row),
+                       _mm_or_si128(_mm_and_si128(keep, dst), _mm_andnot_si128(keep, src)));
+    }
+  }
+#endif
   if (cols >= 8) {
-    for (int r = 0; r < rows; ++r, row += kWidth, s += w) maskedrow(row, s, cols);
+    for (; r < rows; ++r, row += kWidth, s += w) maskedrow(row, s, cols);
     return;
   }
-  for (int r = 0; r < rows; ++r, row += kWidth, s += w) {
+  for (; r < rows; ++r, row += kWidth, s += w) {
     for (int c = 0; c < cols; ++c) {
       if (s[c] != 0) row[c] = s[c];
     }
