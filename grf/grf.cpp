@@ -136,18 +136,30 @@ inline void maskedrow(std::uint8_t* d, const std::uint8_t* s, int n) {
   }
 }
 
+// The part of a record that a blitter draws. The corner test leaves at least 8 columns and
+// rows; a larger record is cut at the right and bottom edges, its hidden columns skipped.
+struct Visible {
+  int w, h, cols, rows;
+  const std::uint8_t* s;  // first pixel of the record
+  std::uint8_t* row;      // where it goes
+};
+
+Visible visible(int x, int y, const std::uint8_t* sprpntr, std::uint8_t* memstart) {
+  const int w = sprpntr[0];
+  const int h = sprpntr[1];
+  return {w,
+          h,
+          std::min(w, kWidth - x),
+          std::min(h, kHeight - y),
+          sprpntr + 2,
+          memstart + y * kWidth + x};
+}
+
 }  // namespace
 
 void sprxy(std::int16_t x, std::int16_t y, const std::uint8_t* sprpntr, std::uint8_t* memstart) {
   if (!cornervisible(x, y)) return;
-  const int w = sprpntr[0];
-  const int h = sprpntr[1];
-  // The corner test leaves at least 8 columns and rows; a larger record is cut at the
-  // right and bottom edges, its hidden columns skipped in the source.
-  const int cols = std::min(w, kWidth - x);
-  const int rows = std::min(h, kHeight - y);
-  const std::uint8_t* s = sprpntr + 2;
-  std::uint8_t* row = memstart + y * kWidth + x;
+  auto [w, h, cols, rows, s, row] = visible(x, y, sprpntr, memstart);
   int r = 0;
 #if defined(__SSE2__)
   // Rows of up to 16 pixels (every moving picture of the game) in one 16-byte step while 16
@@ -182,12 +194,7 @@ void sprxy(std::int16_t x, std::int16_t y, const std::uint8_t* sprpntr, std::uin
 void super_sprxy(std::int16_t x, std::int16_t y, const std::uint8_t* sprpntr,
                  std::uint8_t* memstart) {
   if (!cornervisible(x, y)) return;
-  const int w = sprpntr[0];
-  const int h = sprpntr[1];
-  const int cols = std::min(w, kWidth - x);
-  const int rows = std::min(h, kHeight - y);
-  const std::uint8_t* s = sprpntr + 2;
-  std::uint8_t* row = memstart + y * kWidth + x;
+  auto [w, h, cols, rows, s, row] = visible(x, y, sprpntr, memstart);
   for (int r = 0; r < rows; ++r, row += kWidth, s += w) std::memcpy(row, s, cols);
 }
 
