@@ -51,7 +51,8 @@ case "$cmd" in
     ;;
   play)
     install_missing
-    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    configure build -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$here/build" -j"$jobs" --target zorvanix  # the game only: it starts sooner
     exec "$here/build/app/zorvanix" "$@"
     ;;
   test)
