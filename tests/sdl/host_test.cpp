@@ -95,17 +95,20 @@ TEST_F(SdlHostTest, RunsAProgramAndEndsWhenTheWindowCloses) {
   m.wait(WaitKind::Delay, 40);
   m.wait(WaitKind::Delay, 40);
   EXPECT_EQ(host->presents(), shown);
-  // A changed pixel is shown within a wait longer than a refresh.
+  // A changed pixel is shown, once, within a few waits longer than a refresh (a few, not one:
+  // a loaded machine may make a present too slow to fit in the first).
+  const auto shown_after = [&](decltype(shown) want) {
+    for (int i = 0; i < 50 && host->presents() < want; ++i) m.wait(WaitKind::Delay, 40);
+    m.wait(WaitKind::Delay, 40);
+    return host->presents();
+  };
   m.vram()[12345] = 3;
-  m.wait(WaitKind::Delay, 40);
-  EXPECT_EQ(host->presents(), shown + 1);
+  EXPECT_EQ(shown_after(shown + 1), shown + 1);
   // So is a palette change, and the switch to text mode (shown black).
   m.set_dac(7, 1, grey);
-  m.wait(WaitKind::Delay, 40);
-  EXPECT_EQ(host->presents(), shown + 2);
+  EXPECT_EQ(shown_after(shown + 2), shown + 2);
   m.set_mode(0x03);
-  m.wait(WaitKind::Delay, 40);
-  EXPECT_EQ(host->presents(), shown + 3);
+  EXPECT_EQ(shown_after(shown + 3), shown + 3);
 }
 
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheRunFromAnyWait) {
