@@ -12,8 +12,8 @@ class ScriptPlayer;
 
 struct SdlOptions {
   bool fullscreen = false;
-  int scale = 0;      // window size as a multiple of 320 x 240; 0 = the largest that fits
-  int volume = 40;    // 0..100
+  int scale = 0;    // window size as a multiple of 320 x 240; 0 = the largest that fits
+  int volume = 40;  // 0..100
   bool mute = false;
 };
 
