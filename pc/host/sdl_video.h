@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/sdl_geometry.h"
-#include "pc/host/sdl_present_path.h"
-#include "pc/host/sdl_scaler.h"
+#include "pc/host/cpu_scaler.h"
+#include "pc/host/present_path.h"
+#include "pc/host/window_geometry.h"
 #include "pc/machine.h"
 
 namespace pc::sdl {

@@ -5,36 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 
 #include "game/game.h"
 #include "game/play.h"
 #include "game/sprites.h"
 #include "pc/machine.h"
+#include "tests/support/test_host.h"
 
 namespace zxtest {
 
-struct QuietHost : pc::Host {
-  std::function<void(pc::Machine&, pc::WaitKind, unsigned)> onwait;
-  int delays = 0;     // delay() calls
-  int delayones = 0;  // delay(1) calls
-  void wait(pc::Machine& m, pc::WaitKind kind, unsigned ms) override {
-    if (kind == pc::WaitKind::Delay) {
-      delays++;
-      if (ms == 1) delayones++;
-    }
-    if (onwait) onwait(m, kind, ms);
-    if (kind == pc::WaitKind::Key && !m.key_waiting()) throw std::runtime_error("no key to read");
-  }
-};
-
 class Play : public ::testing::Test {
  protected:
-  QuietHost host;
+  TestHost host;
   pc::Machine m{host};
 
   void SetUp() override {
+    host.out_of_keys = TestHost::OutOfKeys::Fail;
+    host.record = false;
     pc::set_machine(&m);
     m.set_mode(0x13);
     m.srand(12345);

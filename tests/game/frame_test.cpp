@@ -75,14 +75,14 @@ TEST_F(Play, EscapeEndsTheProgramAfterTheFrame) {
   autowait = 14;
   pauseval = 7;
   m.push_key({27, 1});
-  const int before = host.delays;
+  const int before = host.delay_calls;
   try {
     playframe();
     FAIL() << "no exit";
   } catch (const pc::ProgramExit& x) {
     EXPECT_EQ(x.status, 0);
   }
-  EXPECT_EQ(host.delays, before + 1);  // the frame's own delay came first
+  EXPECT_EQ(host.delay_calls, before + 1);  // the frame's own delay came first
   EXPECT_FALSE(m.graphics());
 }
 
@@ -168,11 +168,11 @@ TEST_F(Play, DrainAtLevelStartWaitsOnlyForTheExplosion) {
   drainsound();
   // 880 for the rescue, then nothing left of the explosion (the rescue cancelled it).
   EXPECT_EQ(tones(m), (std::vector<unsigned>{880, 0}));
-  EXPECT_EQ(host.delays, 0);
+  EXPECT_EQ(host.delay_calls, 0);
 
   soundnote = 540;
   drainsound();
-  EXPECT_EQ(host.delays, 2);  // 560, 580 each followed by a wait; 600 ends it
+  EXPECT_EQ(host.delay_calls, 2);  // 560, 580 each followed by a wait; 600 ends it
   EXPECT_EQ(m.tone(), 0u);
   EXPECT_EQ(soundnote + soundnote2 + soundnote3, 0);
 }

@@ -14,8 +14,8 @@ TEST_F(Play, SpiralWipeLays960TilesPerPassWithAGrayRing) {
   fill(0, 192, 320, 8, 77);
   level = 0;  // entry 1 of every table is 0: an empty level
   bool checked = false;
-  host.onwait = [&](pc::Machine& mm, pc::WaitKind, unsigned ms) {
-    if (ms != 1 || host.delayones != 960) return;
+  host.on_wait = [&](pc::Machine& mm, pc::WaitKind, unsigned ms) {
+    if (ms != 1 || host.delays[1] != 960) return;
     // End of the first pass: blue inside, gray ring.
     int wrong = 0;
     for (int y = 0; y < 192; y++)
@@ -25,7 +25,7 @@ TEST_F(Play, SpiralWipeLays960TilesPerPassWithAGrayRing) {
   };
   newlevel();
   EXPECT_TRUE(checked);
-  EXPECT_EQ(host.delayones, 1920);
+  EXPECT_EQ(host.delays[1], 1920);
   EXPECT_EQ(count(0, 192, 320, 8, 77), 320 * 8);  // rows 192..199 untouched
   // Inside: black but for the ship; the side columns of the ring plain gray.
   int inside = 0;

@@ -19,6 +19,7 @@
 #include "tests/game/soak_checks.h"
 #include "tests/support/files.h"
 #include "tests/support/random_input.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 // Plays through every screen. Where the game is in its run is told from the waits: a key
 // wait with no mission is the title, one with a mission the end screen; a level starts with
 // a wipe of one-millisecond waits once the field is empty and is ready at the 2-second wait.
-struct GameHost : pc::Host, zxtest::RandomInput {
+struct Player : zxtest::RandomInput {
   enum class Phase { Title, LevelStart, Play, End };
 
   long target;
@@ -39,14 +40,15 @@ struct GameHost : pc::Host, zxtest::RandomInput {
   bool stopped = false;
   bool shown = false;  // the instructions were asked for at this title
 
-  GameHost(unsigned seed, long frames) : RandomInput(seed), target(frames) {}
+  Player(unsigned seed, long frames) : RandomInput(seed), target(frames) {}
 
   [[noreturn]] void stop() {
     stopped = true;
     throw pc::ProgramExit{0};
   }
 
-  void wait(pc::Machine& m, pc::WaitKind kind, unsigned ms) override {
+  // Called inside every wait of the host.
+  void wait(pc::Machine& m, pc::WaitKind kind, unsigned ms) {
     if (kind == pc::WaitKind::Key) return key(m);
     if (kind != pc::WaitKind::Delay) return;
     if (phase == Phase::LevelStart && ms == 2000) {
@@ -146,7 +148,12 @@ TEST(SoakGame, WholeGamesKeepEveryInvariantAndTheScores) {
   ASSERT_FALSE(dir.path.empty()) << "no temporary directory";
   fs::copy_file(fs::path(ZX_SOURCE_DIR) / "data" / "zorvanix.dat", dir.path / "zorvanix.dat");
 
-  GameHost host(seed, target);
+  Player player(seed, target);
+  zxtest::TestHost host;
+  host.record = false;
+  host.on_wait = [&](pc::Machine& mm, pc::WaitKind kind, unsigned ms) {
+    player.wait(mm, kind, ms);
+  };
   pc::Machine m(host);
   m.set_run_seed(seed);
   m.set_tone_logging(false);
@@ -162,13 +169,14 @@ TEST(SoakGame, WholeGamesKeepEveryInvariantAndTheScores) {
   std::printf(
       "soak: %ld frames (%ld waits of play), %ld levels, games by mission %ld %ld %ld %ld, "
       "furthest level %d, %ld end screens, %ld instructions\n",
-      host.frames, host.waits, host.levels, host.gamesof[1], host.gamesof[2], host.gamesof[3],
-      host.gamesof[4], host.furthest, host.endscreens, host.instructions);
-  ASSERT_EQ(host.fault, "");
-  ASSERT_TRUE(host.stopped) << "the game left by itself after " << host.frames << " frames";
-  EXPECT_GE(host.frames, target);
-  for (int k = 1; k <= 4; k++) EXPECT_GT(host.gamesof[k], 0) << "mission " << k;
-  EXPECT_GE(host.endscreens, 4);
+      player.frames, player.waits, player.levels, player.gamesof[1], player.gamesof[2],
+      player.gamesof[3], player.gamesof[4], player.furthest, player.endscreens,
+      player.instructions);
+  ASSERT_EQ(player.fault, "");
+  ASSERT_TRUE(player.stopped) << "the game left by itself after " << player.frames << " frames";
+  EXPECT_GE(player.frames, target);
+  for (int k = 1; k <= 4; k++) EXPECT_GT(player.gamesof[k], 0) << "mission " << k;
+  EXPECT_GE(player.endscreens, 4);
 
   // The level file was read where it was, not replaced by the built-in copy.
   EXPECT_EQ(slurp(dir.path / "zorvanix.dat"),

@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "tests/game/soak_checks.h"
 #include "tests/support/random_input.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -20,19 +21,15 @@ using namespace game;
 using zxsoak::check;
 using zxsoak::envnumber;
 
-// Feeds random mouse motion, buttons and fire keys at every wait.
-struct RandomHost : pc::Host, zxtest::RandomInput {
-  using RandomInput::RandomInput;
-
-  void wait(pc::Machine& m, pc::WaitKind kind, unsigned) override {
-    if (kind != pc::WaitKind::Delay) return;
-    give(m, {'H', 35});
-    if (pick(200000) == 0) m.push_key({27, 1});  // now and then Escape
-  }
-};
+// Random mouse motion, buttons and fire keys for every delay.
+void play(zxtest::RandomInput& r, pc::Machine& m, pc::WaitKind kind) {
+  if (kind != pc::WaitKind::Delay) return;
+  r.give(m, {'H', 35});
+  if (r.pick(200000) == 0) m.push_key({27, 1});  // now and then Escape
+}
 
 // Level tables for entry `lv`: mostly within the limits, now and then far beyond them.
-void makelevel(RandomHost& r, int lv) {
+void makelevel(zxtest::RandomInput& r, int lv) {
   const bool wild = r.pick(25) == 0;
   yellow[lv] = static_cast<uchar>(r.pick(wild ? 120 : 7));
   green[lv] = static_cast<uchar>(r.pick(wild ? 70 : 6));
@@ -56,7 +53,10 @@ TEST_P(Soak, RandomPlayKeepsEveryInvariant) {
   const long frames = (envnumber("ZX_SOAK_FRAMES", 200000) + 3) / 4;
   const unsigned seed =
       static_cast<unsigned>(envnumber("ZX_SOAK_SEED", 20261218)) * 4 + missionnumber;
-  RandomHost host(seed);
+  zxtest::RandomInput input(seed);
+  zxtest::TestHost host;
+  host.record = false;
+  host.on_wait = [&](pc::Machine& mm, pc::WaitKind kind, unsigned) { play(input, mm, kind); };
   pc::Machine m(host);
   pc::set_machine(&m);
   m.srand(seed);
@@ -69,10 +69,10 @@ TEST_P(Soak, RandomPlayKeepsEveryInvariant) {
     // A new game: one of the four missions, a random start level.
     mission = static_cast<i8>(missionnumber);
     games++;
-    for (int lv = 1; lv <= 20; lv++) makelevel(host, lv);
-    level = printlevel = static_cast<uchar>(host.pick(20));
+    for (int lv = 1; lv <= 20; lv++) makelevel(input, lv);
+    level = printlevel = static_cast<uchar>(input.pick(20));
     // Some games with many lives, so that levels get played out and cleared.
-    lives = static_cast<uchar>(games % 3 == 0 ? 3 : 40 + host.pick(216));
+    lives = static_cast<uchar>(games % 3 == 0 ? 3 : 40 + input.pick(216));
     score = 0, scoreinc = 0, redskilled = 0;
     while (lives != 0 && played < frames) {
       newlevel();

@@ -7,11 +7,11 @@
 
 #include "grf/grf.h"
 #include "pc/machine.h"
-#include "tests/support/silent_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
-class Mode : public ::testing::Test, protected zxtest::SilentMachine {};
+class Mode : public ::testing::Test, protected zxtest::TestMachine {};
 
 TEST_F(Mode, SetVgaClearsTheScreenAndSetTxtLeaves) {
   std::fill(m.vram(), m.vram() + pc::kScreenBytes, 5);

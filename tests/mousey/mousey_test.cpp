@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "tests/support/silent_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
-class Mousey : public ::testing::Test, protected zxtest::SilentMachine {};
+class Mousey : public ::testing::Test, protected zxtest::TestMachine {};
 
 TEST_F(Mousey, InitReportsADriverAndClearsTheCounters) {
   m.add_mouse_motion(30, -4);

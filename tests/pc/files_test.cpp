@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "pc/dos.h"
-#include "tests/pc/fake_host.h"
+#include "tests/support/test_host.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,7 @@ std::vector<std::string> entries(const fs::path& dir) {
   return names;
 }
 
-class FilesTest : public ::testing::Test, public test::MachineFixture {
+class FilesTest : public ::testing::Test, public zxtest::TestMachine {
  protected:
   FilesTest() {
     std::string tmpl = (fs::temp_directory_path() / "zx-files-XXXXXX").string();

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos.h"
-#include "tests/pc/fake_host.h"
+#include "tests/support/test_host.h"
 
 namespace pc {
 namespace {
 
-class KeyboardTest : public ::testing::Test, public test::MachineFixture {};
+class KeyboardTest : public ::testing::Test, public zxtest::TestMachine {};
 
 constexpr KeyCode kUp{0, 72};
 

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "pc/dos.h"
-#include "tests/pc/fake_host.h"
+#include "tests/support/test_host.h"
 
 namespace pc {
 namespace {
 
-using test::MachineFixture;
+using zxtest::TestMachine;
 
-class MachineTest : public ::testing::Test, public MachineFixture {};
+class MachineTest : public ::testing::Test, public TestMachine {};
 
 TEST_F(MachineTest, KeyBufferHoldsFifteenInOrderAndDropsTheSixteenth) {
   for (int i = 0; i < kKeyBufferSize; ++i)

@@ -1,4 +1,4 @@
-#include "pc/host/sdl_geometry.h"
+#include "pc/host/window_geometry.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/host/sdl_geometry.h"
+#include "pc/host/window_geometry.h"
 
 namespace pc::sdl {
 

@@ -1,21 +1,20 @@
 // A machine for the front-end tests: a host that hands over one queued key each time the
-// game blocks for one, and a fresh directory for the game's files.
+// game blocks for one and ends the run when none is left, and a fresh directory for the
+// game's files.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <string>
 
 #include "game/game.h"
 #include "pc/machine.h"
 #include "tests/support/files.h"
+#include "tests/support/test_host.h"
 
 namespace frontend {
 
@@ -31,29 +30,10 @@ inline pc::KeyCode fkey(int n) {
   return ext(static_cast<std::uint8_t>(58 + n));
 }
 
-class KeyHost : public pc::Host {
- public:
-  void wait(pc::Machine& m, pc::WaitKind kind, unsigned ms) override {
-    if (kind == pc::WaitKind::Delay) delays[ms]++;
-    if (kind == pc::WaitKind::Poll) polls++;
-    if (on_wait) on_wait(m, kind);
-    if (kind == pc::WaitKind::Key && !m.key_waiting()) {
-      keywaits++;
-      if (keys.empty()) throw pc::ProgramExit{-1};  // the test ran out of keys
-      m.push_key(keys.front());
-      keys.pop_front();
-    }
-  }
-  std::deque<pc::KeyCode> keys;
-  std::map<unsigned, int> delays;  // count of delays by length
-  int polls = 0;
-  int keywaits = 0;
-  std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
-};
-
 class Frontend : public ::testing::Test {
  protected:
   Frontend() : m(host) {
+    host.out_of_keys = zxtest::TestHost::OutOfKeys::Exit;  // the test ran out of keys
     pc::set_machine(&m);
     char name[] = "/tmp/zx-frontend-XXXXXX";
     dir = mkdtemp(name);
@@ -80,7 +60,7 @@ class Frontend : public ::testing::Test {
     for (char c : s) host.keys.push_back(ch(c));
   }
 
-  KeyHost host;
+  zxtest::TestHost host;
   pc::Machine m;
   std::string dir;
 };

@@ -1,4 +1,4 @@
-#include "pc/host/sdl_present_path.h"
+#include "pc/host/present_path.h"
 
 #include <cctype>
 #include <cstdlib>

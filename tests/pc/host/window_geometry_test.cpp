@@ -1,7 +1,8 @@
+#include "pc/host/window_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include "pc/host/sdl_clock.h"
-#include "pc/host/sdl_geometry.h"
 
 namespace pc::sdl {
 namespace {

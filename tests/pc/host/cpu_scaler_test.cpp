@@ -1,3 +1,5 @@
+#include "pc/host/cpu_scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/present_path.h"
 #include "pc/host/sdl_host_impl.h"
-#include "pc/host/sdl_present_path.h"
-#include "pc/host/sdl_scaler.h"
-#include "tests/support/silent_host.h"
+#include "tests/support/test_host.h"
 
 namespace pc::sdl {
 namespace {
@@ -321,7 +322,7 @@ class CpuVideoTest : public testing::Test {
     ASSERT_TRUE(session_) << error;
     video_ = Video::open(false, 2, &error);
     ASSERT_TRUE(video_) << error;
-    host_ = std::make_unique<zxtest::SilentHost>();  // only video memory and palette are used
+    host_ = std::make_unique<zxtest::TestHost>();  // only video memory and palette are used
     m_ = std::make_unique<Machine>(*host_);
     m_->set_mode(0x13);
     std::array<std::uint8_t, kPaletteBytes> dac{};

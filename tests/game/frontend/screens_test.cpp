@@ -156,7 +156,7 @@ TEST_F(Screens, InstructionsAndBack) {
   // F5, then F2 on the instruction screen: the 0 of F2 leaves it, its 60 starts mission 2.
   keys({fkey(5), fkey(2)});
   std::vector<std::uint8_t> instructions;
-  host.on_wait = [&](pc::Machine& mm, pc::WaitKind kind) {
+  host.on_wait = [&](pc::Machine& mm, pc::WaitKind kind, unsigned) {
     if (kind != pc::WaitKind::Key || mm.key_waiting()) return;
     if (host.keywaits == 0) {
       // The title has read the file once; another copy must not be read again.
@@ -291,7 +291,7 @@ TEST_F(Endgame, DrainsAtMost21Keys) {
   table();
   for (int i = 0; i < 15; i++) m.push_key(ch('q'));
   const char typed[] = "XXXXXXZ";
-  host.on_wait = [&](pc::Machine& mm, pc::WaitKind kind) {
+  host.on_wait = [&](pc::Machine& mm, pc::WaitKind kind, unsigned) {
     if (kind == pc::WaitKind::Poll && host.polls >= 2 && host.polls <= 8)
       mm.push_key(ch(typed[host.polls - 2]));
   };

@@ -7,7 +7,7 @@
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_shot.h"
 #include "pc/script.h"
-#include "tests/support/silent_host.h"
+#include "tests/support/test_host.h"
 
 namespace pc::sdl {
 namespace {
@@ -296,7 +296,7 @@ TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
 }
 
 TEST_F(SdlHostTest, ScreenshotsTakeTheFirstFreeNameAndOverwriteNothing) {
-  zxtest::SilentHost silent;
+  zxtest::TestHost silent;
   Machine m(silent);
   m.set_mode(0x13);
   m.vram()[0] = 5;

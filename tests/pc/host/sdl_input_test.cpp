@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "pc/host/sdl_input.h"
+
+#include <gtest/gtest.h>
 
 namespace pc::sdl {
 namespace {

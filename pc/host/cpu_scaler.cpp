@@ -1,4 +1,4 @@
-#include "pc/host/sdl_scaler.h"
+#include "pc/host/cpu_scaler.h"
 
 #include <algorithm>
 #include <cstring>
