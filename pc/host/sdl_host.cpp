@@ -9,6 +9,7 @@
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_input.h"
 #include "pc/host/sdl_shot.h"
+#include "pc/host/video_driver.h"
 #include "pc/script.h"
 
 namespace pc {
@@ -61,6 +62,15 @@ std::unique_ptr<Session> Session::start(std::string* error) {
     unsetenv("LC_ALL");
   if (failed != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  // With no display SDL falls back to its offscreen driver, and the game would run unseen.
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* chosen = SDL_GetCurrentVideoDriver();
+  if (!video_driver_allowed(chosen ? chosen : "", requested ? requested : "")) {
+    SDL_Quit();
+    *error = "cannot open a window: " +
+             no_display_reason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     return nullptr;
   }
   return std::unique_ptr<Session>(new Session());

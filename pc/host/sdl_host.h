@@ -12,7 +12,8 @@ class ScriptPlayer;
 
 struct SdlOptions {
   bool fullscreen = false;
-  int scale = 0;    // window size as a multiple of 320 x 240; 0 = the largest that fits
+  int scale = 0;    // window size as a multiple of 320 x 240, lowered to what the desktop
+                    // shows whole; 0 = the largest that fits comfortably
   int volume = 40;  // 0..100
   bool mute = false;
 };

@@ -3,18 +3,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace pc::sdl {
 namespace {
 
-constexpr int kMaxWindowScale = 32;
-
-int desktop_scale() {
+// The first display's usable area (the desktop less its panels), if SDL knows it.
+std::optional<SDL_Rect> usable_area() {
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) return start_scale(usable.w, usable.h);
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) return usable;
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return start_scale(mode.w, mode.h);
-  return 1;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
+    return SDL_Rect{0, 0, mode.w, mode.h};
+  return std::nullopt;
+}
+
+// The window's multiple of 320 x 240: the one asked for, lowered (with one line) to the
+// largest the desktop can show whole; without a choice, the start size that fits.
+int window_scale(int asked) {
+  const std::optional<SDL_Rect> usable = usable_area();
+  if (asked <= 0) return usable ? start_scale(usable->w, usable->h) : 1;
+  if (!usable) return asked;
+  const int fits = largest_scale(usable->w, usable->h);
+  if (asked <= fits) return asked;
+  std::fprintf(stderr, "zorvanix: --scale %d does not fit the desktop's %d x %d: using %d\n", asked,
+               usable->w, usable->h, fits);
+  return fits;
 }
 
 // Pixels of 4 bytes whose colour channels are whole bytes, which the scaler can mix.
@@ -33,7 +47,7 @@ SDL_Rect sdl_rect(const Area& a, const Rect& r) {
 
 std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* error) {
   std::unique_ptr<Video> v(new Video());
-  const int n = scale > 0 ? std::min(scale, kMaxWindowScale) : desktop_scale();
+  const int n = window_scale(scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   v->window_ = SDL_CreateWindow("zorvanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * n,

@@ -41,4 +41,8 @@ int start_scale(int usable_w, int usable_h) {
   return std::max(n, 1);
 }
 
+int largest_scale(int usable_w, int usable_h) {
+  return std::max(std::min(usable_w / 320, usable_h / 240), 1);
+}
+
 }  // namespace pc::sdl

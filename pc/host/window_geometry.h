@@ -26,4 +26,7 @@ Prescale prescale_for(const Rect& rect, int max_texture_w = 0, int max_texture_h
 // the desktop's usable area, at least 1.
 int start_scale(int usable_w, int usable_h);
 
+// The largest multiple of 320 x 240 that fits whole in the desktop's usable area, at least 1.
+int largest_scale(int usable_w, int usable_h);
+
 }  // namespace pc::sdl

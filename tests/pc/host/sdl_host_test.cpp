@@ -151,12 +151,39 @@ TEST_F(SdlHostTest, WindowStartsAtTheChosenMultiple) {
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 240);
   }
-  auto host = open();  // the dummy desktop is 1024 x 768: twice fits, three times does not
-  ASSERT_TRUE(host);
-  int w = 0, h = 0;
-  SDL_GetWindowSize(host->video().window(), &w, &h);
-  EXPECT_EQ(w, 640);
-  EXPECT_EQ(h, 480);
+  {
+    auto host = open();  // the dummy desktop is 1024 x 768: twice fits, three times does not
+    ASSERT_TRUE(host);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host->video().window(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+  }
+  // Asked for more than the desktop shows: the largest whole fit, and one line saying so.
+  struct Case {
+    int asked, want;
+    const char* said;
+  };
+  const Case cases[] = {
+      {3, 3, ""},
+      {4, 3, "zorvanix: --scale 4 does not fit the desktop's 1024 x 768: using 3\n"},
+      {16, 3, "zorvanix: --scale 16 does not fit the desktop's 1024 x 768: using 3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    SdlOptions options;
+    options.scale = c.asked;
+    options.mute = true;
+    testing::internal::CaptureStderr();
+    auto host = open(options);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(host);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host->video().window(), &w, &h);
+    EXPECT_EQ(w, 320 * c.want);
+    EXPECT_EQ(h, 240 * c.want);
+    EXPECT_EQ(said, c.said);
+  }
 }
 
 TEST_F(SdlHostTest, KeysReachTheBufferButHostKeysDoNot) {

@@ -274,4 +274,20 @@ TEST_F(HostRuns, NoWindowIsOneLineAndStatusOne) {
   EXPECT_FALSE(fs::exists(d / "last.png"));
 }
 
+// With no display at all, SDL would fall back to a driver that shows nothing: the run must
+// stop at once with one line rather than play unseen.
+TEST_F(HostRuns, NoDisplayIsOneLineAndStatusOne) {
+  if (fs::exists("/dev/dri")) GTEST_SKIP() << "a console display could open here";
+  const fs::path d = folder("nodisplay", {"moves.txt", "hosttest.in"});
+  // A login's runtime folder with no Wayland socket in it (without one, the Wayland library
+  // adds a complaint of its own). `timeout` ends a run that went on unseen.
+  const std::string env =
+      "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+      "XDG_RUNTIME_DIR='" +
+      d.string() + "' timeout 60";
+  EXPECT_EQ(run(d, env, ZX_HOSTTEST, "--play moves.txt --out out"), 1);
+  EXPECT_EQ(err, "hosttest: cannot open a window: no display (DISPLAY is not set)\n");
+  EXPECT_TRUE(fs::is_empty(d / "out"));
+}
+
 }  // namespace
