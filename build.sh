@@ -4,6 +4,8 @@
 #   ./build.sh test             install what is missing, build, run every test
 #                               (plain build, a short fuzz run, sanitizer build)
 #   ./build.sh build            install and build only
+#   ./build.sh golden           build, then refresh the golden demos' digests (only when
+#                               the game is meant to play differently; say why in the commit)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,8 +71,14 @@ case "$cmd" in
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=ON -DZX_BENCH=OFF
     (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs")
     ;;
+  golden)
+    install_missing
+    configure build -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$here/build" -j"$jobs" --target golden_digest
+    "$here/tests/golden/refresh.sh" "$here/build"
+    ;;
   *)
-    say "usage: ./build.sh play|test|build"
+    say "usage: ./build.sh play|test|build|golden"
     exit 2
     ;;
 esac
