@@ -129,7 +129,7 @@ void playframe() {
 
   sweepstep();
   delay(pauseval);
-  if (q == 27) ext();
+  if (q == dos::chr::kEscape) ext();
 }
 
 void gamemain() {

@@ -23,8 +23,10 @@ using dos::nosound;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
+constexpr int kEnter = dos::chr::kEnter;
+constexpr int kEscape = dos::chr::kEscape;
+constexpr int kF1 = dos::scan::kF1;  // missions 1..4 are F1..F4
+constexpr int kF5 = dos::scan::kF5;  // the instructions
 
 void put(int x, int y, const std::uint8_t* t) {
   grf::super_sprxy(static_cast<i16>(x), static_cast<i16>(y), t, dos::vga_memory());
@@ -160,9 +162,9 @@ void introduction() {
     mission = 0;
     int c;
     do c = getch();
-    while (c < 59 || c > 63);
-    if (c != 63) {
-      mission = static_cast<i8>(c - 58);
+    while (c < kF1 || c > kF5);
+    if (c != kF5) {
+      mission = static_cast<i8>(c - kF1 + 1);
       readdata();
     } else {
       intro2();

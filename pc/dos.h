@@ -7,7 +7,13 @@
 
 #include <cstdint>
 
+#include "pc/keys.h"
+
 namespace dos {
+
+// The codes getch and the BIOS keyboard hand over.
+namespace scan = pc::scan;
+namespace chr = pc::chr;
 
 // BIOS video services (interrupt 10h) and VGA memory at A000:0000.
 void bios_set_mode(std::uint8_t mode);  // 0x13: 320 x 200 x 256, clears to 0; 0x03: text

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/files.h"
+#include "pc/keys.h"
 
 namespace pc {
 
@@ -24,12 +25,6 @@ enum class WaitKind {
   Delay,  // delay(ms), delay(0) included
   Poll,   // kbhit
   Key,    // a blocking key read with an empty buffer
-};
-
-struct KeyCode {
-  std::uint8_t ch = 0;    // character code, 0 for an extended key
-  std::uint8_t scan = 0;  // scan code
-  friend bool operator==(const KeyCode&, const KeyCode&) = default;
 };
 
 struct ToneChange {

@@ -31,40 +31,43 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", {0, 59}},     {"F2", {0, 60}},        {"F3", {0, 61}},     {"F4", {0, 62}},
-    {"F5", {0, 63}},     {"F6", {0, 64}},        {"F7", {0, 65}},     {"F8", {0, 66}},
-    {"F9", {0, 67}},     {"F10", {0, 68}},       {"Escape", {27, 1}}, {"Enter", {13, 28}},
-    {"Space", {32, 57}}, {"Backspace", {8, 14}}, {"Tab", {9, 15}},    {"Up", {0, 72}},
-    {"Down", {0, 80}},   {"Left", {0, 75}},      {"Right", {0, 77}},  {"Home", {0, 71}},
-    {"End", {0, 79}},    {"PgUp", {0, 73}},      {"PgDn", {0, 81}},   {"Insert", {0, 82}},
-    {"Delete", {0, 83}}, {"KP0", {'0', 82}},     {"KP1", {'1', 79}},  {"KP2", {'2', 80}},
-    {"KP3", {'3', 81}},  {"KP4", {'4', 75}},     {"KP5", {'5', 76}},  {"KP6", {'6', 77}},
-    {"KP7", {'7', 71}},  {"KP8", {'8', 72}},     {"KP9", {'9', 73}},
+    {"F1", extended(scan::function_key(1))},
+    {"F2", extended(scan::function_key(2))},
+    {"F3", extended(scan::function_key(3))},
+    {"F4", extended(scan::function_key(4))},
+    {"F5", extended(scan::function_key(5))},
+    {"F6", extended(scan::function_key(6))},
+    {"F7", extended(scan::function_key(7))},
+    {"F8", extended(scan::function_key(8))},
+    {"F9", extended(scan::function_key(9))},
+    {"F10", extended(scan::function_key(10))},
+    {"Escape", kEscapeKey},
+    {"Enter", kEnterKey},
+    {"Space", kSpaceKey},
+    {"Backspace", kBackspaceKey},
+    {"Tab", kTabKey},
+    {"Up", extended(scan::kUp)},
+    {"Down", extended(scan::kDown)},
+    {"Left", extended(scan::kLeft)},
+    {"Right", extended(scan::kRight)},
+    {"Home", extended(scan::kHome)},
+    {"End", extended(scan::kEnd)},
+    {"PgUp", extended(scan::kPgUp)},
+    {"PgDn", extended(scan::kPgDn)},
+    {"Insert", extended(scan::kInsert)},
+    {"Delete", extended(scan::kDelete)},
+    // The number pad with Num Lock on: the digit and the key's own scan code.
+    {"KP0", {'0', scan::kInsert}},
+    {"KP1", {'1', scan::kEnd}},
+    {"KP2", {'2', scan::kDown}},
+    {"KP3", {'3', scan::kPgDn}},
+    {"KP4", {'4', scan::kLeft}},
+    {"KP5", {'5', scan::kKp5}},
+    {"KP6", {'6', scan::kRight}},
+    {"KP7", {'7', scan::kHome}},
+    {"KP8", {'8', scan::kUp}},
+    {"KP9", {'9', scan::kPgUp}},
 };
-
-// US keyboard: the unshifted and shifted character of each key, by scan code.
-struct KeyRow {
-  std::uint8_t scan;
-  const char* plain;
-  const char* shifted;
-};
-
-constexpr KeyRow kRows[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
-// Scan code of a printable character (33..126), 0 if none.
-std::uint8_t scan_of_char(char c) {
-  for (const KeyRow& row : kRows) {
-    for (std::size_t i = 0; row.plain[i] != '\0'; ++i) {
-      if (row.plain[i] == c || row.shifted[i] == c) return static_cast<std::uint8_t>(row.scan + i);
-    }
-  }
-  return 0;
-}
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -77,8 +80,8 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 // The key that types character c (printable ASCII, space and tab).
 std::optional<KeyCode> key_for_char(char c) {
-  if (c == ' ') return KeyCode{32, 57};
-  if (c == '\t') return KeyCode{9, 15};
+  if (c == ' ') return kSpaceKey;
+  if (c == '\t') return kTabKey;
   if (c < 33 || c > 126) return std::nullopt;
   return KeyCode{static_cast<std::uint8_t>(c), scan_of_char(c)};
 }

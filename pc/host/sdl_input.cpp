@@ -5,62 +5,38 @@
 namespace pc::sdl {
 namespace {
 
+// The character keys of a US keyboard, by position: each SDL key and the character it types
+// without Shift. The scan code and the shifted character follow from the US layout.
 struct Printable {
   SDL_Scancode key;
-  std::uint8_t scan;
-  char normal;
-  char shifted;
+  char plain;
 };
 
-// The character keys of a US keyboard, by position.
 constexpr std::array<Printable, 47> kPrintable = {{
-    {SDL_SCANCODE_A, 30, 'a', 'A'},
-    {SDL_SCANCODE_B, 48, 'b', 'B'},
-    {SDL_SCANCODE_C, 46, 'c', 'C'},
-    {SDL_SCANCODE_D, 32, 'd', 'D'},
-    {SDL_SCANCODE_E, 18, 'e', 'E'},
-    {SDL_SCANCODE_F, 33, 'f', 'F'},
-    {SDL_SCANCODE_G, 34, 'g', 'G'},
-    {SDL_SCANCODE_H, 35, 'h', 'H'},
-    {SDL_SCANCODE_I, 23, 'i', 'I'},
-    {SDL_SCANCODE_J, 36, 'j', 'J'},
-    {SDL_SCANCODE_K, 37, 'k', 'K'},
-    {SDL_SCANCODE_L, 38, 'l', 'L'},
-    {SDL_SCANCODE_M, 50, 'm', 'M'},
-    {SDL_SCANCODE_N, 49, 'n', 'N'},
-    {SDL_SCANCODE_O, 24, 'o', 'O'},
-    {SDL_SCANCODE_P, 25, 'p', 'P'},
-    {SDL_SCANCODE_Q, 16, 'q', 'Q'},
-    {SDL_SCANCODE_R, 19, 'r', 'R'},
-    {SDL_SCANCODE_S, 31, 's', 'S'},
-    {SDL_SCANCODE_T, 20, 't', 'T'},
-    {SDL_SCANCODE_U, 22, 'u', 'U'},
-    {SDL_SCANCODE_V, 47, 'v', 'V'},
-    {SDL_SCANCODE_W, 17, 'w', 'W'},
-    {SDL_SCANCODE_X, 45, 'x', 'X'},
-    {SDL_SCANCODE_Y, 21, 'y', 'Y'},
-    {SDL_SCANCODE_Z, 44, 'z', 'Z'},
-    {SDL_SCANCODE_1, 2, '1', '!'},
-    {SDL_SCANCODE_2, 3, '2', '@'},
-    {SDL_SCANCODE_3, 4, '3', '#'},
-    {SDL_SCANCODE_4, 5, '4', '$'},
-    {SDL_SCANCODE_5, 6, '5', '%'},
-    {SDL_SCANCODE_6, 7, '6', '^'},
-    {SDL_SCANCODE_7, 8, '7', '&'},
-    {SDL_SCANCODE_8, 9, '8', '*'},
-    {SDL_SCANCODE_9, 10, '9', '('},
-    {SDL_SCANCODE_0, 11, '0', ')'},
-    {SDL_SCANCODE_MINUS, 12, '-', '_'},
-    {SDL_SCANCODE_EQUALS, 13, '=', '+'},
-    {SDL_SCANCODE_LEFTBRACKET, 26, '[', '{'},
-    {SDL_SCANCODE_RIGHTBRACKET, 27, ']', '}'},
-    {SDL_SCANCODE_BACKSLASH, 43, '\\', '|'},
-    {SDL_SCANCODE_SEMICOLON, 39, ';', ':'},
-    {SDL_SCANCODE_APOSTROPHE, 40, '\'', '"'},
-    {SDL_SCANCODE_GRAVE, 41, '`', '~'},
-    {SDL_SCANCODE_COMMA, 51, ',', '<'},
-    {SDL_SCANCODE_PERIOD, 52, '.', '>'},
-    {SDL_SCANCODE_SLASH, 53, '/', '?'},
+    {SDL_SCANCODE_A, 'a'},           {SDL_SCANCODE_B, 'b'},
+    {SDL_SCANCODE_C, 'c'},           {SDL_SCANCODE_D, 'd'},
+    {SDL_SCANCODE_E, 'e'},           {SDL_SCANCODE_F, 'f'},
+    {SDL_SCANCODE_G, 'g'},           {SDL_SCANCODE_H, 'h'},
+    {SDL_SCANCODE_I, 'i'},           {SDL_SCANCODE_J, 'j'},
+    {SDL_SCANCODE_K, 'k'},           {SDL_SCANCODE_L, 'l'},
+    {SDL_SCANCODE_M, 'm'},           {SDL_SCANCODE_N, 'n'},
+    {SDL_SCANCODE_O, 'o'},           {SDL_SCANCODE_P, 'p'},
+    {SDL_SCANCODE_Q, 'q'},           {SDL_SCANCODE_R, 'r'},
+    {SDL_SCANCODE_S, 's'},           {SDL_SCANCODE_T, 't'},
+    {SDL_SCANCODE_U, 'u'},           {SDL_SCANCODE_V, 'v'},
+    {SDL_SCANCODE_W, 'w'},           {SDL_SCANCODE_X, 'x'},
+    {SDL_SCANCODE_Y, 'y'},           {SDL_SCANCODE_Z, 'z'},
+    {SDL_SCANCODE_1, '1'},           {SDL_SCANCODE_2, '2'},
+    {SDL_SCANCODE_3, '3'},           {SDL_SCANCODE_4, '4'},
+    {SDL_SCANCODE_5, '5'},           {SDL_SCANCODE_6, '6'},
+    {SDL_SCANCODE_7, '7'},           {SDL_SCANCODE_8, '8'},
+    {SDL_SCANCODE_9, '9'},           {SDL_SCANCODE_0, '0'},
+    {SDL_SCANCODE_MINUS, '-'},       {SDL_SCANCODE_EQUALS, '='},
+    {SDL_SCANCODE_LEFTBRACKET, '['}, {SDL_SCANCODE_RIGHTBRACKET, ']'},
+    {SDL_SCANCODE_BACKSLASH, '\\'},  {SDL_SCANCODE_SEMICOLON, ';'},
+    {SDL_SCANCODE_APOSTROPHE, '\''}, {SDL_SCANCODE_GRAVE, '`'},
+    {SDL_SCANCODE_COMMA, ','},       {SDL_SCANCODE_PERIOD, '.'},
+    {SDL_SCANCODE_SLASH, '/'},
 }};
 
 struct Cursor {
@@ -70,16 +46,16 @@ struct Cursor {
 };
 
 constexpr std::array<Cursor, 10> kCursor = {{
-    {SDL_SCANCODE_UP, 72, 0},
-    {SDL_SCANCODE_DOWN, 80, 0},
-    {SDL_SCANCODE_LEFT, 75, 115},
-    {SDL_SCANCODE_RIGHT, 77, 116},
-    {SDL_SCANCODE_HOME, 71, 119},
-    {SDL_SCANCODE_END, 79, 117},
-    {SDL_SCANCODE_PAGEUP, 73, 132},
-    {SDL_SCANCODE_PAGEDOWN, 81, 118},
-    {SDL_SCANCODE_INSERT, 82, 0},
-    {SDL_SCANCODE_DELETE, 83, 0},
+    {SDL_SCANCODE_UP, scan::kUp, 0},
+    {SDL_SCANCODE_DOWN, scan::kDown, 0},
+    {SDL_SCANCODE_LEFT, scan::kLeft, scan::kCtrlLeft},
+    {SDL_SCANCODE_RIGHT, scan::kRight, scan::kCtrlRight},
+    {SDL_SCANCODE_HOME, scan::kHome, scan::kCtrlHome},
+    {SDL_SCANCODE_END, scan::kEnd, scan::kCtrlEnd},
+    {SDL_SCANCODE_PAGEUP, scan::kPgUp, scan::kCtrlPgUp},
+    {SDL_SCANCODE_PAGEDOWN, scan::kPgDn, scan::kCtrlPgDn},
+    {SDL_SCANCODE_INSERT, scan::kInsert, 0},
+    {SDL_SCANCODE_DELETE, scan::kDelete, 0},
 }};
 
 struct Keypad {
@@ -91,17 +67,17 @@ struct Keypad {
 
 // Number pad keys that double as cursor keys; keypad 5 has no cursor meaning.
 constexpr std::array<Keypad, 11> kKeypad = {{
-    {SDL_SCANCODE_KP_0, 82, '0', 0},
-    {SDL_SCANCODE_KP_1, 79, '1', 117},
-    {SDL_SCANCODE_KP_2, 80, '2', 0},
-    {SDL_SCANCODE_KP_3, 81, '3', 118},
-    {SDL_SCANCODE_KP_4, 75, '4', 115},
-    {SDL_SCANCODE_KP_5, 76, '5', 0},
-    {SDL_SCANCODE_KP_6, 77, '6', 116},
-    {SDL_SCANCODE_KP_7, 71, '7', 119},
-    {SDL_SCANCODE_KP_8, 72, '8', 0},
-    {SDL_SCANCODE_KP_9, 73, '9', 132},
-    {SDL_SCANCODE_KP_PERIOD, 83, '.', 0},
+    {SDL_SCANCODE_KP_0, scan::kInsert, '0', 0},
+    {SDL_SCANCODE_KP_1, scan::kEnd, '1', scan::kCtrlEnd},
+    {SDL_SCANCODE_KP_2, scan::kDown, '2', 0},
+    {SDL_SCANCODE_KP_3, scan::kPgDn, '3', scan::kCtrlPgDn},
+    {SDL_SCANCODE_KP_4, scan::kLeft, '4', scan::kCtrlLeft},
+    {SDL_SCANCODE_KP_5, scan::kKp5, '5', 0},
+    {SDL_SCANCODE_KP_6, scan::kRight, '6', scan::kCtrlRight},
+    {SDL_SCANCODE_KP_7, scan::kHome, '7', scan::kCtrlHome},
+    {SDL_SCANCODE_KP_8, scan::kUp, '8', 0},
+    {SDL_SCANCODE_KP_9, scan::kPgUp, '9', scan::kCtrlPgUp},
+    {SDL_SCANCODE_KP_PERIOD, scan::kDelete, '.', 0},
 }};
 
 struct Symbol {
@@ -111,26 +87,27 @@ struct Symbol {
 };
 
 constexpr std::array<Symbol, 4> kKeypadSymbols = {{
-    {SDL_SCANCODE_KP_PLUS, 78, '+'},
-    {SDL_SCANCODE_KP_MINUS, 74, '-'},
-    {SDL_SCANCODE_KP_MULTIPLY, 55, '*'},
-    {SDL_SCANCODE_KP_DIVIDE, 53, '/'},
+    {SDL_SCANCODE_KP_PLUS, scan::kKpPlus, '+'},
+    {SDL_SCANCODE_KP_MINUS, scan::kKpMinus, '-'},
+    {SDL_SCANCODE_KP_MULTIPLY, scan::kKpMultiply, '*'},
+    {SDL_SCANCODE_KP_DIVIDE, scan::kSlash, '/'},
 }};
 
 KeyCode code(int ch, int scan) {
   return KeyCode{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(scan)};
 }
 
-std::optional<KeyCode> printable(const Printable& p, bool shift, bool ctrl, bool alt, bool caps) {
-  const bool letter = p.normal >= 'a' && p.normal <= 'z';
+std::optional<KeyCode> printable(const CharacterKey& p, bool shift, bool ctrl, bool alt,
+                                 bool caps) {
+  const bool letter = p.plain >= 'a' && p.plain <= 'z';
   if (alt) {
     if (letter) return code(0, p.scan);
-    if (p.scan >= 2 && p.scan <= 13) return code(0, p.scan + 118);  // 1..0, -, = give 120..131
+    if (p.scan >= 2 && p.scan <= 13) return code(0, p.scan - 2 + scan::kAltTopRow);  // 1..0, -, =
     return std::nullopt;
   }
   if (ctrl) {
-    if (letter) return code(p.normal - 'a' + 1, p.scan);
-    switch (p.normal) {
+    if (letter) return code(p.plain - 'a' + 1, p.scan);
+    switch (p.plain) {
       case '[':
         return code(27, p.scan);
       case '\\':
@@ -148,7 +125,7 @@ std::optional<KeyCode> printable(const Printable& p, bool shift, bool ctrl, bool
     }
   }
   const bool upper = letter ? shift != caps : shift;
-  return code(upper ? p.shifted : p.normal, p.scan);
+  return code(upper ? p.shifted : p.plain, p.scan);
 }
 
 }  // namespace
@@ -171,10 +148,10 @@ std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod) {
 
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
     const int i = scancode - SDL_SCANCODE_F1;
-    if (alt) return code(0, 104 + i);
-    if (ctrl) return code(0, 94 + i);
-    if (shift) return code(0, 84 + i);
-    return code(0, 59 + i);
+    if (alt) return code(0, scan::kAltF1 + i);
+    if (ctrl) return code(0, scan::kCtrlF1 + i);
+    if (shift) return code(0, scan::kShiftF1 + i);
+    return code(0, scan::kF1 + i);
   }
   for (const Cursor& c : kCursor) {
     if (c.key != scancode) continue;
@@ -187,7 +164,7 @@ std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod) {
     if (alt) return std::nullopt;
     if (ctrl) return k.ctrl_scan ? std::optional(code(0, k.ctrl_scan)) : std::nullopt;
     if (num != shift) return code(k.digit, k.scan);  // Shift inverts Num Lock, as on a PC
-    if (k.scan == 76) return std::nullopt;
+    if (k.scan == scan::kKp5) return std::nullopt;
     return code(0, k.scan);
   }
   for (const Symbol& s : kKeypadSymbols) {
@@ -197,24 +174,26 @@ std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod) {
   }
   switch (scancode) {
     case SDL_SCANCODE_ESCAPE:
-      return alt ? std::nullopt : std::optional(code(27, 1));
+      return alt ? std::nullopt : std::optional(kEscapeKey);
     case SDL_SCANCODE_BACKSPACE:
       if (alt) return std::nullopt;
-      return code(ctrl ? 127 : 8, 14);
+      return code(ctrl ? chr::kDelete : chr::kBackspace, scan::kBackspace);
     case SDL_SCANCODE_TAB:
       if (alt || ctrl) return std::nullopt;
-      return code(shift ? 0 : 9, 15);
+      return code(shift ? 0 : chr::kTab, scan::kTab);
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
       if (alt) return std::nullopt;
-      return code(ctrl ? 10 : 13, 28);
+      return code(ctrl ? chr::kLineFeed : chr::kEnter, scan::kEnter);
     case SDL_SCANCODE_SPACE:
-      return code(32, 57);
+      return kSpaceKey;
     default:
       break;
   }
   for (const Printable& p : kPrintable) {
-    if (p.key == scancode) return printable(p, shift, ctrl, alt, caps);
+    if (p.key != scancode) continue;
+    const auto key = character_key(scan_of_char(p.plain));
+    return key ? printable(*key, shift, ctrl, alt, caps) : std::nullopt;
   }
   return std::nullopt;
 }

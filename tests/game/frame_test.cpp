@@ -60,7 +60,7 @@ TEST_F(Play, KeyboardPollEveryFourteenthFrameFromLoad) {
   playframe();
   EXPECT_EQ(q, '6');
   EXPECT_EQ(autowait, 1);
-  m.push_key({0, 72});  // up arrow: its scan code
+  m.push_key(pc::extended(pc::scan::kUp));  // the up arrow gives its scan code
   for (int i = 1; i <= 13; i++) playframe();
   EXPECT_EQ(q, '6');
   playframe();
@@ -74,7 +74,7 @@ TEST_F(Play, EscapeEndsTheProgramAfterTheFrame) {
   lives = 0;
   autowait = 14;
   pauseval = 7;
-  m.push_key({27, 1});
+  m.push_key(pc::kEscapeKey);
   const int before = host.delay_calls;
   try {
     playframe();

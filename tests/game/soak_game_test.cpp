@@ -88,14 +88,14 @@ struct Player : zxtest::RandomInput {
       if (titles % 5 == 3 && !shown) {
         shown = true;
         instructions++;
-        m.push_key({0, 63});
+        m.push_key(pc::extended(pc::scan::kF5));
         return;
       }
       const int next = static_cast<int>(titles % 4);
       titles++;
       shown = false;
       gamesof[next + 1]++;
-      m.push_key({0, static_cast<std::uint8_t>(59 + next)});
+      m.push_key(pc::extended(pc::scan::function_key(next + 1)));
       phase = Phase::LevelStart;
       return;
     }
@@ -107,10 +107,11 @@ struct Player : zxtest::RandomInput {
     }
     phase = Phase::End;
     // Initials, now and then something that is not one, and Enter.
-    static constexpr pc::KeyCode keys[] = {{'a', 30}, {'Q', 16}, {'z', 44}, {' ', 57},
-                                           {'7', 8},  {0, 72},   {8, 14}};
+    static constexpr pc::KeyCode keys[] = {{'a', 30},        {'Q', 16}, {'z', 44},
+                                           {' ', 57},        {'7', 8},  pc::extended(pc::scan::kUp),
+                                           pc::kBackspaceKey};
     if (pick(3) == 0)
-      m.push_key({13, 28});
+      m.push_key(pc::kEnterKey);
     else
       m.push_key(keys[pick(sizeof keys / sizeof keys[0])]);
   }

@@ -25,7 +25,7 @@ using zxsoak::envnumber;
 void play(zxtest::RandomInput& r, pc::Machine& m, pc::WaitKind kind) {
   if (kind != pc::WaitKind::Delay) return;
   r.give(m, {'H', 35});
-  if (r.pick(200000) == 0) m.push_key({27, 1});  // now and then Escape
+  if (r.pick(200000) == 0) m.push_key(pc::kEscapeKey);  // now and then Escape
 }
 
 // Level tables for entry `lv`: mostly within the limits, now and then far beyond them.

@@ -47,7 +47,7 @@ TEST_F(Mousey, ButtonBits) {
 TEST_F(Mousey, ScankeyNeverWaitsAndTakesTheKey) {
   EXPECT_EQ(mousey::scankey(), 0);
   EXPECT_EQ(m.wait_count(), 0u);
-  m.push_key({27, 1});  // Escape
+  m.push_key(pc::kEscapeKey);
   EXPECT_EQ(mousey::scankey(), 1);
   EXPECT_FALSE(m.key_waiting());
   EXPECT_EQ(mousey::scankey(), 0);

@@ -17,10 +17,26 @@ struct RandomInput {
     if (pick(4) == 0) m.add_mouse_motion(pick(61) - 30, pick(61) - 30);
     if (pick(40) == 0) m.set_buttons(pick(8));
     if (pick(25) == 0) {
-      const pc::KeyCode keys[] = {{'1', 0}, {'2', 0},  {'3', 0},  {'4', 0}, {'6', 0},
-                                  {'7', 0}, {'8', 0},  {'9', 0},  {0, 72},  {0, 80},
-                                  {0, 75},  {0, 77},   {0, 71},   {0, 73},  {0, 79},
-                                  {0, 81},  {' ', 57}, {'d', 32}, extra};
+      namespace scan = pc::scan;
+      const pc::KeyCode keys[] = {{'1', 0},
+                                  {'2', 0},
+                                  {'3', 0},
+                                  {'4', 0},
+                                  {'6', 0},
+                                  {'7', 0},
+                                  {'8', 0},
+                                  {'9', 0},
+                                  pc::extended(scan::kUp),
+                                  pc::extended(scan::kDown),
+                                  pc::extended(scan::kLeft),
+                                  pc::extended(scan::kRight),
+                                  pc::extended(scan::kHome),
+                                  pc::extended(scan::kPgUp),
+                                  pc::extended(scan::kEnd),
+                                  pc::extended(scan::kPgDn),
+                                  pc::kSpaceKey,
+                                  {'d', pc::scan_of_char('d')},
+                                  extra};
       m.push_key(keys[pick(sizeof keys / sizeof keys[0])]);
     }
   }

@@ -22,12 +22,12 @@ inline pc::KeyCode ch(char c) {
   return {static_cast<std::uint8_t>(c), 0};
 }
 inline pc::KeyCode ext(std::uint8_t scan) {
-  return {0, scan};
+  return pc::extended(scan);
 }
-inline constexpr pc::KeyCode kEnter{13, 28};
-inline constexpr pc::KeyCode kEscape{27, 1};
+inline constexpr pc::KeyCode kEnter = pc::kEnterKey;
+inline constexpr pc::KeyCode kEscape = pc::kEscapeKey;
 inline pc::KeyCode fkey(int n) {
-  return ext(static_cast<std::uint8_t>(58 + n));
+  return pc::extended(pc::scan::function_key(n));
 }
 
 class Frontend : public ::testing::Test {

@@ -131,7 +131,7 @@ TEST_F(Screens, MenuKeys) {
       {{ch('<')}, 2},
       {{ch('=')}, 3},
       {{ch('>')}, 4},
-      {{ch('a'), kEnter, fkey(6), kEscape, ext(72), fkey(3)}, 3},  // the rest do nothing
+      {{ch('a'), kEnter, fkey(6), kEscape, ext(pc::scan::kUp), fkey(3)}, 3},  // the rest do nothing
   };
   levelfile();
   for (const Case& c : cases) {
@@ -246,7 +246,7 @@ TEST_F(Endgame, Initials) {
       {{ch('a'), ch('b'), ch('c')}, "ABC"},
       {{kEnter, ch('1'), ch('a'), kEnter}, "A  "},  // Enter cannot end it at once
       {{ch(' '), ch('B'), ch(' ')}, " B "},
-      {{ext(72), fkey(7), ch('-'), ch('z')}, "HAZ"},  // extended keys count by scan code
+      {{ext(pc::scan::kUp), fkey(7), ch('-'), ch('z')}, "HAZ"},  // extended keys count by scan code
   };
   for (const Case& c : cases) {
     table();
@@ -343,7 +343,7 @@ TEST_F(Endgame, TableNumbers) {
 
 TEST_F(Endgame, EscapeEndsTheProgramAfterSaving) {
   table();
-  keys({ch('x'), ext(72), ch(' '), kEscape, kEnter});
+  keys({ch('x'), ext(pc::scan::kUp), ch(' '), kEscape, kEnter});
   int status = -2;
   try {
     play(0, 0);
