@@ -1,7 +1,9 @@
 // The zorvanix program: the game on the PC layer.
 #include "game/game.h"
+#include "game/sprites.h"
 #include "pc/run.h"
 
 int main(int argc, char** argv) {
-  return pc::run(argc, argv, pc::Program{"zorvanix", ZX_VERSION, &game::gamemain});
+  return pc::run(argc, argv,
+                 pc::Program{"zorvanix", ZX_VERSION, &game::gamemain, {game::ship, game::paly}});
 }

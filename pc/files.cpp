@@ -180,6 +180,8 @@ std::optional<std::string> Files::read(const std::string& name) {
     missing = !result;
   } else if (auto w = written_.find(name); mode_ == Mode::Playback && w != written_.end()) {
     result = w->second;
+  } else if (dir_.empty()) {
+    missing = true;  // no folder: nothing to find
   } else {
     result = read_file(join(dir_, name), &missing);
   }

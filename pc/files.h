@@ -19,6 +19,7 @@ class Files {
 
   void set_mode(Mode mode) { mode_ = mode; }
   Mode mode() const { return mode_; }
+  // The folder of the game's files; empty: there is none, and reads find nothing.
   void set_directory(std::string dir) { dir_ = std::move(dir); }
   void set_observer(InputObserver* observer) { observer_ = observer; }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -26,40 +27,54 @@ void chunk(std::string& png, const char* type, const std::string& data) {
   put32(png, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(png.size() - start))));
 }
 
-}  // namespace
-
-std::string encode_indexed_png(const std::uint8_t* pixels, int w, int h, const std::uint8_t* dac) {
-  if (pixels == nullptr || dac == nullptr || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-    return {};
-
-  std::string png = "\x89PNG\r\n\x1a\n";
-
-  std::string ihdr;
-  put32(ihdr, static_cast<std::uint32_t>(w));
-  put32(ihdr, static_cast<std::uint32_t>(h));
-  ihdr += '\x08';        // bit depth
-  ihdr += '\x03';        // indexed colour
-  ihdr.append(3, '\0');  // deflate, adaptive filtering, no interlace
-  chunk(png, "IHDR", ihdr);
-
-  std::string plte(768, '\0');
-  for (int i = 0; i < 768; ++i) plte[i] = static_cast<char>((dac[i] & 0x3F) * 255 / 63);
-  chunk(png, "PLTE", plte);
-
-  // Each row: filter type 0, then the colour numbers.
-  const std::size_t row = static_cast<std::size_t>(w) + 1;
+// IDAT of h rows of bytes_per_row bytes, each led by filter type 0.
+bool image_data(std::string& png, const std::uint8_t* bytes, std::size_t bytes_per_row, int h) {
+  const std::size_t row = bytes_per_row + 1;
   std::vector<Bytef> raw(row * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     raw[y * row] = 0;
-    for (int x = 0; x < w; ++x) raw[y * row + 1 + x] = pixels[static_cast<std::size_t>(y) * w + x];
+    std::copy_n(bytes + y * bytes_per_row, bytes_per_row, raw.begin() + y * row + 1);
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packed_size, '\0');
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, raw.data(),
                 static_cast<uLong>(raw.size()), 6) != Z_OK)
-    return {};
+    return false;
   packed.resize(packed_size);
   chunk(png, "IDAT", packed);
+  return true;
+}
+
+std::string header(int w, int h, char colour_type) {
+  std::string ihdr;
+  put32(ihdr, static_cast<std::uint32_t>(w));
+  put32(ihdr, static_cast<std::uint32_t>(h));
+  ihdr += '\x08';  // bit depth
+  ihdr += colour_type;
+  ihdr.append(3, '\0');  // deflate, adaptive filtering, no interlace
+  return ihdr;
+}
+
+}  // namespace
+
+std::string encode_indexed_png(const std::uint8_t* pixels, int w, int h, const std::uint8_t* dac) {
+  if (pixels == nullptr || dac == nullptr || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+    return {};
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header(w, h, '\x03'));  // indexed colour
+  std::string plte(768, '\0');
+  for (int i = 0; i < 768; ++i) plte[i] = static_cast<char>((dac[i] & 0x3F) * 255 / 63);
+  chunk(png, "PLTE", plte);
+  if (!image_data(png, pixels, static_cast<std::size_t>(w), h)) return {};
+  chunk(png, "IEND", {});
+  return png;
+}
+
+std::string encode_rgba_png(const std::uint8_t* rgba, int w, int h) {
+  if (rgba == nullptr || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return {};
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header(w, h, '\x06'));  // truecolour with alpha
+  if (!image_data(png, rgba, static_cast<std::size_t>(w) * 4, h)) return {};
   chunk(png, "IEND", {});
   return png;
 }

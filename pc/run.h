@@ -1,12 +1,15 @@
 // The port's command line and the run of one program on the PC.
 #pragma once
 
+#include "pc/icon.h"
+
 namespace pc {
 
 struct Program {
   const char* name;     // "zorvanix"
   const char* version;  // shown by --version
   void (*entry)();      // the DOS program's main; ends by dos::exit or by the host
+  SpriteIcon icon{};    // the window's icon; none when its sprite is null
 };
 
 // Parses the options, builds the machine and the host (sdl, or headless), runs the program

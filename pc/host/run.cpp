@@ -11,12 +11,15 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "pc/folders.h"
 #include "pc/host/headless.h"
 #include "pc/host/sdl_host.h"
 #include "pc/machine.h"
 #include "pc/png.h"
 #include "pc/script.h"
+#include "pc/settings.h"
 #include "pc/wav.h"
 
 namespace pc {
@@ -25,11 +28,22 @@ namespace {
 
 struct Options {
   SdlOptions sdl;
+  // Which of the display and sound options the command line gave; the others come from the
+  // settings file.
+  bool fullscreen_given = false, scale_given = false, volume_given = false, mute_given = false;
   bool headless = false;
   bool help = false;
   bool version = false;
-  std::string record, play, out, screenshot, wav;
+  std::string dir, record, play, out, screenshot, wav;
 };
+
+constexpr const char* kSettingsName = "settings.conf";
+constexpr const char* kScreenshotFolder = "screenshots";
+
+std::string settings_path(const FolderEnvironment& env) {
+  const std::string dir = config_folder(env);
+  return dir.empty() ? std::string() : join_path(dir, kSettingsName);
+}
 
 // A refusal of the command line or of a script: one line, status 2.
 struct UsageError {
@@ -37,8 +51,13 @@ struct UsageError {
 };
 
 void print_usage(const Program& program) {
+  const FolderEnvironment env = folder_environment();
+  const std::string data = data_folder(env);
+  const std::string settings = settings_path(env);
+  const std::string shown_data = data.empty() ? "(none: HOME is not set)" : data;
   std::printf(
       "usage: %s [options]\n"
+      "  --dir DIR           keep the game's files and screenshots in DIR\n"
       "  --fullscreen        start full screen\n"
       "  --window            start in a window (the default)\n"
       "  --scale N           window size N times 320 x 240 (1..16)\n"
@@ -51,8 +70,17 @@ void print_usage(const Program& program) {
       "  --screenshot FILE   at the end, write the last picture as an indexed PNG\n"
       "  --wav FILE          at the end, write the speaker's output as a WAV file\n"
       "  --help              show this help\n"
-      "  --version           show the version\n",
-      program.name);
+      "  --version           show the version\n"
+      "files:\n"
+      "  %s/zorvanix.dat, zorvanix.sco\n"
+      "      the levels and the high scores ($XDG_DATA_HOME/zorvanix, else\n"
+      "      ~/.local/share/zorvanix; --dir names another folder)\n"
+      "  %s/%s/\n"
+      "      screenshots (F12 or PrintScreen)\n"
+      "  %s\n"
+      "      the port's settings ($XDG_CONFIG_HOME/zorvanix, else ~/.config/zorvanix)\n",
+      program.name, shown_data.c_str(), shown_data.c_str(), kScreenshotFolder,
+      settings.empty() ? "(none: HOME is not set)" : settings.c_str());
 }
 
 int parse_int(const std::string& option, const std::string& value, int min, int max) {
@@ -93,19 +121,26 @@ Options parse_options(int argc, char** argv) {
       if (v.empty()) throw UsageError{arg + " needs a file name"};
       return v;
     };
-    if (arg == "--fullscreen") {
+    if (arg == "--dir") {
+      o.dir = path();
+    } else if (arg == "--fullscreen") {
       flag();
       o.sdl.fullscreen = true;
+      o.fullscreen_given = true;
     } else if (arg == "--window") {
       flag();
       o.sdl.fullscreen = false;
+      o.fullscreen_given = true;
     } else if (arg == "--scale") {
       o.sdl.scale = parse_int(arg, value(), 1, 16);
+      o.scale_given = true;
     } else if (arg == "--volume") {
       o.sdl.volume = parse_int(arg, value(), 0, 100);
+      o.volume_given = true;
     } else if (arg == "--mute") {
       flag();
       o.sdl.mute = true;
+      o.mute_given = true;
     } else if (arg == "--record") {
       o.record = path();
     } else if (arg == "--play") {
@@ -128,6 +163,11 @@ Options parse_options(int argc, char** argv) {
     } else {
       throw UsageError{"unknown option '" + arg + "' (try --help)"};
     }
+  }
+  if (!o.dir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.dir, ec))
+      throw UsageError{"--dir: no such directory " + o.dir};
   }
   if (!o.out.empty()) {
     if (o.play.empty()) throw UsageError{"--out needs --play"};
@@ -190,6 +230,34 @@ class ExitWatch final : public Host {
   std::optional<std::uint64_t> exit_wait_;
 };
 
+// The settings file's defaults, under the options the command line gave.
+void apply_settings(const Settings& settings, Options* o) {
+  if (!o->fullscreen_given) o->sdl.fullscreen = settings.flag("fullscreen");
+  if (!o->scale_given) o->sdl.scale = settings.number("scale");
+  if (!o->volume_given) o->sdl.volume = settings.number("volume");
+  if (!o->mute_given) o->sdl.mute = settings.flag("mute");
+  o->sdl.size = settings.size("window");
+}
+
+// The folder the game's files are read from (and, live, written to). *saving is false when
+// the run must keep what the game writes in memory only.
+std::string files_folder(const Options& o, bool playing, bool* saving, const Program& program) {
+  *saving = !playing;
+  if (!o.dir.empty()) return o.dir;
+  if (playing) return ".";  // the files a demo does not carry
+  // Deliberate: the game's files live in the player's data folder, not in whatever folder
+  // the program was started from, so a start from the desktop's menu finds them again.
+  const std::string dir = data_folder(folder_environment());
+  std::string error = "HOME is not set";
+  if (!dir.empty() && make_folders(dir, &error)) return dir;
+  std::fprintf(stderr,
+               "%s: cannot make the folder for the game's files%s%s: %s; playing "
+               "without saving\n",
+               program.name, dir.empty() ? "" : " ", dir.c_str(), error.c_str());
+  *saving = false;
+  return {};  // no folder: the game finds no files and keeps what it writes in memory
+}
+
 // Everything the run was asked to write at its end. False if any of it failed.
 bool write_outputs(const Options& o, Machine& m) {
   bool ok = true;
@@ -209,6 +277,7 @@ bool write_outputs(const Options& o, Machine& m) {
 }  // namespace
 
 int run(int argc, char** argv, const Program& program) {
+  set_program_name(program.name);
   Options options;
   std::optional<Script> script;
   try {
@@ -237,6 +306,25 @@ int run(int argc, char** argv, const Program& program) {
   const bool playing = script.has_value();
   const std::uint32_t seed = playing ? script->seed : seed_from_clock();
 
+  // The settings file holds the window's and the speaker's defaults; a headless run has
+  // neither, so its output never depends on the player's settings.
+  const std::string settings_file =
+      options.headless ? std::string() : settings_path(folder_environment());
+  Settings settings;
+  if (!settings_file.empty()) {
+    std::vector<std::string> messages;
+    settings = Settings::load(settings_file, &messages);
+    for (const auto& line : messages) std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
+    apply_settings(settings, &options);
+  }
+  bool saving = false;
+  const std::string folder = files_folder(options, playing, &saving, program);
+  options.sdl.icon = program.icon;
+  if (saving)
+    options.sdl.screenshot_dir = join_path(folder, kScreenshotFolder);
+  else if (!options.out.empty())
+    options.sdl.screenshot_dir = join_path(options.out, kScreenshotFolder);
+
   std::unique_ptr<DemoRecorder> recorder;
   if (!options.record.empty()) {
     std::string error;
@@ -256,16 +344,21 @@ int run(int argc, char** argv, const Program& program) {
   }
 
   std::unique_ptr<Host> host;
+  WindowHost* window = nullptr;
+  WindowState window_at_start;
   if (options.headless) {
     host = make_headless_host(player.get());
   } else {
     std::string error;
-    host = open_sdl_host(options.sdl, player.get(), &error);
-    if (!host) {
+    auto opened = open_sdl_host(options.sdl, player.get(), &error);
+    if (!opened) {
       std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
       if (recorder) recorder->finish();
       return 1;
     }
+    window = opened.get();
+    window_at_start = window->window_state();
+    host = std::move(opened);
   }
 
   int status = 0;
@@ -274,8 +367,9 @@ int run(int argc, char** argv, const Program& program) {
     Machine m(watch);
     m.set_run_seed(seed);
     m.set_tone_logging(!options.wav.empty());
+    m.files().set_directory(folder);
+    if (!saving) m.files().set_mode(Files::Mode::Playback);  // writes stay in memory
     if (playing) {
-      m.files().set_mode(Files::Mode::Playback);
       for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, contents);
     }
     if (recorder) m.set_observer(recorder.get());
@@ -293,6 +387,15 @@ int run(int argc, char** argv, const Program& program) {
     if (recorder) recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
     if (!write_outputs(options, m) && status == 0) status = 1;
     set_machine(nullptr);
+  }
+  // What the player changed about the window is remembered for next time; a demo being
+  // played writes nothing outside --out.
+  if (window && !playing && !settings_file.empty()) {
+    const WindowState end = window->window_state();
+    if (end.fullscreen != window_at_start.fullscreen)
+      settings.set_flag("fullscreen", end.fullscreen);
+    if (end.windowed != window_at_start.windowed) settings.set_size("window", end.windowed);
+    if (settings.should_save()) settings.save(settings_file);
   }
   host.reset();
   return status;

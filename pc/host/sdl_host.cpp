@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/folders.h"
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_input.h"
 #include "pc/host/sdl_shot.h"
@@ -14,8 +15,8 @@
 
 namespace pc {
 
-std::unique_ptr<Host> open_sdl_host(const SdlOptions& options, ScriptPlayer* player,
-                                    std::string* error) {
+std::unique_ptr<WindowHost> open_sdl_host(const SdlOptions& options, ScriptPlayer* player,
+                                          std::string* error) {
   return sdl::SdlHost::open(options, player, error);
 }
 
@@ -85,8 +86,11 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   std::unique_ptr<SdlHost> host(new SdlHost());
   host->session_ = Session::start(error);
   if (!host->session_) return nullptr;
-  host->video_ = Video::open(options.fullscreen, options.scale, error);
+  host->video_ = Video::open(options.fullscreen, options.scale, error, options.size);
   if (!host->video_) return nullptr;
+  host->video_->set_icon(options.icon);
+  host->shot_dir_ = options.screenshot_dir;
+  host->note_window_size();
   SDL_StopTextInput();  // keys are read from key events; no input method in the way
   host->player_ = player;
   host->speaker_ = std::make_unique<Speaker>(options.volume, options.mute);
@@ -133,10 +137,13 @@ void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
       video_->update_refresh();
       video_->invalidate();
       break;
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      note_window_size();
+      video_->invalidate();
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       video_->invalidate();
@@ -156,12 +163,7 @@ void SdlHost::handle_key(Machine& m, const SDL_KeyboardEvent& e) {
       if (!e.repeat) video_->toggle_fullscreen();
       return;
     case HostKey::Screenshot:
-      if (!e.repeat) {
-        if (auto path = save_screenshot(m, shot_dir_)) {
-          std::printf("%s\n", path->c_str());
-          std::fflush(stdout);
-        }
-      }
+      if (!e.repeat) take_screenshot(m);
       return;
     case HostKey::ReleaseMouse:
       if (!e.repeat) capture(m, false);
@@ -221,9 +223,51 @@ void SdlHost::handle(Machine& m, const SDL_Event& e) {
   }
 }
 
+WindowState SdlHost::window_state() const {
+  return WindowState{video_->fullscreen(), windowed_};
+}
+
+void SdlHost::note_window_size() {
+  const Uint32 flags = SDL_GetWindowFlags(video_->window());
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  SDL_GetWindowSize(video_->window(), &windowed_.w, &windowed_.h);
+}
+
+void SdlHost::take_screenshot(const Machine& m) {
+  if (shot_dir_.empty()) {
+    std::fprintf(stderr, "zorvanix: no screenshot: a demo being played writes only into --out\n");
+    return;
+  }
+  std::string error;
+  if (!make_folders(shot_dir_, &error)) {
+    std::fprintf(stderr, "zorvanix: cannot write screenshots in %s: %s\n", shot_dir_.c_str(),
+                 error.c_str());
+    return;
+  }
+  const auto path = save_screenshot(m, shot_dir_);
+  if (!path) return;
+  std::printf("%s\n", path->c_str());
+  std::fflush(stdout);
+  const auto slash = path->rfind('/');
+  show_note("saved " + (slash == std::string::npos ? *path : path->substr(slash + 1)));
+}
+
+void SdlHost::show_note(const std::string& note) {
+  constexpr auto kNoteTime = std::chrono::seconds(2);
+  SDL_SetWindowTitle(video_->window(), (std::string(kWindowTitle) + " - " + note).c_str());
+  note_until_ = Clock::now() + kNoteTime;
+}
+
+void SdlHost::end_note_if_due() {
+  if (!note_until_ || Clock::now() < *note_until_) return;
+  SDL_SetWindowTitle(video_->window(), kWindowTitle);
+  note_until_.reset();
+}
+
 void SdlHost::pump(Machine& m) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(m, e);
+  end_note_if_due();
   // Thrown only once the queue is drained, so SDL's event polling is left in order.
   if (closing_) throw ProgramExit{0};
 }
@@ -265,10 +309,13 @@ void SdlHost::wait_for_key(Machine& m) {
     if (m.key_waiting()) return;
     present_if_due(m);
     int timeout = -1;  // nothing to show: sleep until something happens
-    if (video_->needs_present(m)) {
-      const auto left = std::chrono::ceil<milliseconds>(present_due() - Clock::now()).count();
-      timeout = static_cast<int>(std::clamp<long long>(left, 1, 1000));
-    }
+    const auto until = [&](Clock::time_point t) {
+      const auto left = std::chrono::ceil<milliseconds>(t - Clock::now()).count();
+      const int ms = static_cast<int>(std::clamp<long long>(left, 1, 1000));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    };
+    if (video_->needs_present(m)) until(present_due());
+    if (note_until_) until(*note_until_);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout) == 1) handle(m, e);
   }

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "pc/icon.h"
 #include "pc/machine.h"
+#include "pc/settings.h"
 
 namespace pc {
 
@@ -14,14 +16,30 @@ struct SdlOptions {
   bool fullscreen = false;
   int scale = 0;    // window size as a multiple of 320 x 240, lowered to what the desktop
                     // shows whole; 0 = the largest that fits comfortably
+  WindowSize size;  // with scale 0: this window size when it fits the desktop
   int volume = 40;  // 0..100
   bool mute = false;
+  SpriteIcon icon;             // the window's icon (none when its sprite is null)
+  std::string screenshot_dir;  // where the screenshot key writes; empty: nowhere
+};
+
+// What the window was like at the end, for the settings file.
+struct WindowState {
+  bool fullscreen = false;
+  WindowSize windowed;  // the last size it had while not full screen
+};
+
+// A host with a window.
+class WindowHost : public Host {
+ public:
+  virtual WindowState window_state() const = 0;
 };
 
 // Keys the host keeps for itself (they never reach the game's keyboard buffer):
 //   Alt+Enter    full screen on and off
-//   PrintScreen  writes the screen as zorvanix-0001.png, ... (the first free name) in the
-//                current directory and prints the name
+//   F12, PrintScreen  write the screen as zorvanix-0001.png, ... (the first free name) in
+//                the screenshot folder (made when needed), print the path and show the
+//                name in the window's title for two seconds
 //   Ctrl+F10     lets the mouse go; a click in the window takes it back
 // The mouse is held (relative mode) while the window has the focus, let go when it loses it.
 // Keys are read by position as on a US PC keyboard, whatever the desktop's layout.
@@ -35,7 +53,7 @@ struct SdlOptions {
 // on standard error). With a player, input comes from the script at real speed and the
 // devices' input is ignored (closing the window still ends the run). Returns nullptr and
 // fills *error when no window can be opened.
-std::unique_ptr<Host> open_sdl_host(const SdlOptions& options, ScriptPlayer* player,
-                                    std::string* error);
+std::unique_ptr<WindowHost> open_sdl_host(const SdlOptions& options, ScriptPlayer* player,
+                                          std::string* error);
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/host/sdl_audio.h"
@@ -24,7 +25,7 @@ class Session {
   Session() = default;
 };
 
-class SdlHost final : public Host {
+class SdlHost final : public WindowHost {
  public:
   static std::unique_ptr<SdlHost> open(const SdlOptions& options, ScriptPlayer* player,
                                        std::string* error);
@@ -33,6 +34,7 @@ class SdlHost final : public Host {
   void video_mode_changed(Machine& m, bool graphics) override;
   void wait(Machine& m, WaitKind kind, unsigned ms) override;
   void speaker_changed(Machine& m, unsigned hz) override;
+  WindowState window_state() const override;
 
   const Video& video() const { return *video_; }
   std::uint64_t presents() const { return video_->presents(); }
@@ -52,6 +54,11 @@ class SdlHost final : public Host {
   // Pumps and presents until t, sleeping in between.
   void run_until(Machine& m, Clock::time_point t);
   void wait_for_key(Machine& m);
+  void take_screenshot(const Machine& m);
+  // The window's title names the screenshot just taken, for a moment.
+  void show_note(const std::string& note);
+  void end_note_if_due();
+  void note_window_size();
 
   std::unique_ptr<Session> session_;  // first in, last out
   std::unique_ptr<Video> video_;
@@ -65,7 +72,9 @@ class SdlHost final : public Host {
   bool captured_ = false;
   int buttons_ = 0;
   int swallowed_ = 0;  // buttons whose press only took the mouse back
-  std::string shot_dir_ = ".";
+  std::string shot_dir_;
+  std::optional<Clock::time_point> note_until_;
+  WindowSize windowed_;
 };
 
 }  // namespace pc::sdl

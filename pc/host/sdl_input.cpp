@@ -131,7 +131,10 @@ std::optional<KeyCode> printable(const CharacterKey& p, bool shift, bool ctrl, b
 }  // namespace
 
 HostKey host_key(SDL_Scancode scancode, std::uint16_t mod) {
-  if (scancode == SDL_SCANCODE_PRINTSCREEN) return HostKey::Screenshot;
+  // F12 as well: desktops often keep PrintScreen for themselves, and the PC's keyboard read
+  // drops F12 anyway.
+  if (scancode == SDL_SCANCODE_PRINTSCREEN || scancode == SDL_SCANCODE_F12)
+    return HostKey::Screenshot;
   if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT))
     return HostKey::ToggleFullscreen;
   if (scancode == SDL_SCANCODE_F10 && (mod & KMOD_CTRL)) return HostKey::ReleaseMouse;

@@ -15,7 +15,7 @@ namespace pc::sdl {
 enum class HostKey {
   None,
   ToggleFullscreen,  // Alt+Enter
-  Screenshot,        // PrintScreen
+  Screenshot,        // F12 or PrintScreen
   ReleaseMouse,      // Ctrl+F10
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace pc::sdl {
 namespace {
@@ -31,6 +32,13 @@ int window_scale(int asked) {
   return fits;
 }
 
+// A remembered window size that still fits the desktop (a smaller monitor since, say).
+bool fits_desktop(WindowSize size) {
+  if (size.w < 320 || size.h < 240) return false;
+  const std::optional<SDL_Rect> usable = usable_area();
+  return !usable || (size.w <= usable->w && size.h <= usable->h);
+}
+
 // Pixels of 4 bytes whose colour channels are whole bytes, which the scaler can mix.
 bool mixable(const SDL_PixelFormat* f) {
   const auto byte_mask = [](Uint32 m) {
@@ -45,13 +53,22 @@ SDL_Rect sdl_rect(const Area& a, const Rect& r) {
 
 }  // namespace
 
-std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* error) {
+std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* error,
+                                   WindowSize size) {
   std::unique_ptr<Video> v(new Video());
-  const int n = window_scale(scale);
+  int w = 0, h = 0;
+  if (scale == 0 && fits_desktop(size)) {
+    w = size.w;
+    h = size.h;
+  } else {
+    const int n = window_scale(scale);
+    w = 320 * n;
+    h = 240 * n;
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  v->window_ = SDL_CreateWindow("zorvanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * n,
-                                240 * n, flags);
+  v->window_ =
+      SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!v->window_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -121,6 +138,21 @@ void Video::toggle_fullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   stale_ = true;
+}
+
+bool Video::fullscreen() const {
+  return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+}
+
+void Video::set_icon(const SpriteIcon& icon) {
+  constexpr int kSize = 64;
+  std::vector<std::uint8_t> rgba = icon_rgba(icon, kSize);
+  if (rgba.empty()) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kSize, kSize, 32, kSize * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;                 // the desktop's own icon then; nothing else depends on it
+  SDL_SetWindowIcon(window_, s);  // SDL keeps its own copy
+  SDL_FreeSurface(s);
 }
 
 void Video::update_refresh() {

@@ -11,16 +11,23 @@
 #include "pc/host/cpu_scaler.h"
 #include "pc/host/present_path.h"
 #include "pc/host/window_geometry.h"
+#include "pc/icon.h"
 #include "pc/machine.h"
+#include "pc/settings.h"
 
 namespace pc::sdl {
+
+// The window's title: the game's name.
+inline constexpr const char* kWindowTitle = "Zorvanix";
 
 class Video {
  public:
   // fullscreen: start on the whole desktop; scale: window size as a multiple of 320 x 240
-  // (0: the largest that fits). Returns nullptr and fills *error when there is no window.
+  // (0: size when it is given and fits the desktop, else the largest multiple that fits).
+  // Returns nullptr and fills *error when there is no window.
   // Draws through SDL's renderer, or on the CPU where there is no GPU (see sdl_host.h).
-  static std::unique_ptr<Video> open(bool fullscreen, int scale, std::string* error);
+  static std::unique_ptr<Video> open(bool fullscreen, int scale, std::string* error,
+                                     WindowSize size = {});
   ~Video();
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
@@ -28,6 +35,9 @@ class Video {
   SDL_Window* window() const { return window_; }
   Uint32 window_id() const { return SDL_GetWindowID(window_); }
   void toggle_fullscreen();
+  bool fullscreen() const;
+  // The icon the desktop shows for the window.
+  void set_icon(const SpriteIcon& icon);
   int refresh_hz() const { return refresh_hz_; }
   void update_refresh();  // the window may have moved to another display
 

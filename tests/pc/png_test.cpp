@@ -48,9 +48,10 @@ bool decode(const std::string& bytes, Decoded* d) {
   png_colorp plte = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &plte, &count)) d->palette.assign(plte, plte + count);
-  d->pixels.assign(static_cast<std::size_t>(d->w) * d->h, 0);
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  d->pixels.assign(row_bytes * d->h, 0);
   std::vector<png_bytep> rows(d->h);
-  for (int y = 0; y < d->h; ++y) rows[y] = d->pixels.data() + static_cast<std::size_t>(y) * d->w;
+  for (int y = 0; y < d->h; ++y) rows[y] = d->pixels.data() + row_bytes * y;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -96,6 +97,20 @@ TEST(Png, OddSizesAndBadArguments) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(write_indexed_png("/nonexistent-dir/x.png", &one, 1, 1, dac));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+}
+
+TEST(Png, RgbaKeepsEveryChannel) {
+  std::vector<std::uint8_t> rgba(5 * 3 * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 37);
+  Decoded d;
+  ASSERT_TRUE(decode(encode_rgba_png(rgba.data(), 5, 3), &d));
+  EXPECT_EQ(d.w, 5);
+  EXPECT_EQ(d.h, 3);
+  EXPECT_EQ(d.bit_depth, 8);
+  EXPECT_EQ(d.colour_type, PNG_COLOR_TYPE_RGBA);
+  EXPECT_EQ(d.pixels, rgba);
+  EXPECT_EQ(encode_rgba_png(rgba.data(), 0, 3), "");
+  EXPECT_EQ(encode_rgba_png(nullptr, 5, 3), "");
 }
 
 TEST(Png, WritesTheEncodedFile) {

@@ -131,6 +131,10 @@ TEST(KeyMapping, HostKeys) {
   EXPECT_EQ(host_key(SDL_SCANCODE_KP_ENTER, KMOD_RALT | kNum), HostKey::ToggleFullscreen);
   EXPECT_EQ(host_key(SDL_SCANCODE_PRINTSCREEN, 0), HostKey::Screenshot);
   EXPECT_EQ(host_key(SDL_SCANCODE_PRINTSCREEN, kShift), HostKey::Screenshot);
+  EXPECT_EQ(host_key(SDL_SCANCODE_F12, 0), HostKey::Screenshot);
+  EXPECT_EQ(host_key(SDL_SCANCODE_F12, KMOD_LALT), HostKey::Screenshot);
+  EXPECT_EQ(pc_key(SDL_SCANCODE_F12, 0), std::nullopt);
+  EXPECT_EQ(host_key(SDL_SCANCODE_F11, 0), HostKey::None);
   EXPECT_EQ(host_key(SDL_SCANCODE_F10, KMOD_LCTRL), HostKey::ReleaseMouse);
   EXPECT_EQ(host_key(SDL_SCANCODE_F10, 0), HostKey::None);
   EXPECT_EQ(host_key(SDL_SCANCODE_RETURN, 0), HostKey::None);

@@ -1,0 +1,29 @@
+// Where the player's files live: the per-user folders of the XDG base directory rules.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+// The variables the folders come from; null when unset.
+struct FolderEnvironment {
+  const char* home = nullptr;
+  const char* xdg_data_home = nullptr;
+  const char* xdg_config_home = nullptr;
+};
+FolderEnvironment folder_environment();  // from the process's environment
+
+// $XDG_DATA_HOME/zorvanix, or $HOME/.local/share/zorvanix when it is unset. A relative
+// XDG value is ignored, as the rules say. Empty when there is no absolute base at all.
+std::string data_folder(const FolderEnvironment& env);
+// $XDG_CONFIG_HOME/zorvanix, or $HOME/.config/zorvanix; empty as above.
+std::string config_folder(const FolderEnvironment& env);
+
+// Creates dir and every missing folder above it (new ones private to the user). False, with
+// the reason in *error, when it cannot, or when dir exists but is not a folder.
+bool make_folders(const std::string& dir, std::string* error);
+
+// dir/name, or name alone for an empty dir or ".".
+std::string join_path(const std::string& dir, const std::string& name);
+
+}  // namespace pc

@@ -1,0 +1,20 @@
+// The program's icon made from one of its sprites: scaled by whole steps, pixels kept sharp.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+// A sprite record (width, height, then the colour numbers row by row) and the 6-bit DAC
+// palette its colours are shown with; colour 0 is transparent.
+struct SpriteIcon {
+  const std::uint8_t* sprite = nullptr;
+  const std::uint8_t* dac = nullptr;
+};
+
+// size x size pixels of RGBA bytes: the sprite enlarged by the largest whole factor that fits
+// (at least 1), centred, transparent round it. Empty for a missing sprite or a size below 1.
+std::vector<std::uint8_t> icon_rgba(const SpriteIcon& icon, int size);
+
+}  // namespace pc

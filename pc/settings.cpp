@@ -1,0 +1,259 @@
+#include "pc/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "pc/files.h"
+#include "pc/folders.h"
+
+namespace pc {
+
+namespace {
+
+// One row per setting; the file lists them in this order.
+const std::vector<SettingRow> kRows = {
+    {"fullscreen", SettingKind::Flag, 0, 1, "no",
+     "Start full screen (yes or no). Alt+Enter changes it; the game remembers it."},
+    {"scale", SettingKind::Number, 0, 16, "0",
+     "Window size as a multiple of 320 x 240 (1..16); 0: the largest that fits."},
+    {"window", SettingKind::Size, 320, 16384, "none",
+     "The window's size when the game was left (WIDTHxHEIGHT or none); used when scale is 0."},
+    {"volume", SettingKind::Number, 0, 100, "40", "Speaker volume, 0..100."},
+    {"mute", SettingKind::Flag, 0, 1, "no", "No sound at all (yes or no)."},
+};
+
+constexpr std::size_t kMaxLine = 4096;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool whole_number(std::string_view s, int* out) {
+  if (s.empty() || s.front() == '+') return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+std::string range(const SettingRow& row) {
+  return std::to_string(row.min) + ".." + std::to_string(row.max);
+}
+
+// The value of row read from text, or an empty string and the reason in *why.
+bool read_value(const SettingRow& row, std::string_view text, int* a, int* b, std::string* why) {
+  switch (row.kind) {
+    case SettingKind::Flag:
+      if (text == "yes" || text == "true" || text == "on" || text == "1") {
+        *a = 1;
+        return true;
+      }
+      if (text == "no" || text == "false" || text == "off" || text == "0") {
+        *a = 0;
+        return true;
+      }
+      *why = "wants yes or no";
+      return false;
+    case SettingKind::Number:
+      if (whole_number(text, a) && *a >= row.min && *a <= row.max) return true;
+      *why = "wants a number " + range(row);
+      return false;
+    case SettingKind::Size: {
+      if (text == "none") {
+        *a = *b = 0;
+        return true;
+      }
+      const auto x = text.find('x');
+      if (x != std::string_view::npos && whole_number(text.substr(0, x), a) &&
+          whole_number(text.substr(x + 1), b) && *a >= row.min && *a <= row.max && *b >= row.min &&
+          *b <= row.max)
+        return true;
+      *why = "wants WIDTHxHEIGHT (each " + range(row) + ") or none";
+      return false;
+    }
+  }
+  return false;
+}
+
+std::string write_value(const SettingRow& row, int a, int b) {
+  switch (row.kind) {
+    case SettingKind::Flag:
+      return a ? "yes" : "no";
+    case SettingKind::Number:
+      return std::to_string(a);
+    case SettingKind::Size:
+      if (a <= 0 || b <= 0) return "none";
+      return std::to_string(a) + "x" + std::to_string(b);
+  }
+  return {};
+}
+
+}  // namespace
+
+const std::vector<SettingRow>& setting_rows() {
+  return kRows;
+}
+
+Settings::Settings() : values_(kRows.size()) {
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    std::string unused;
+    read_value(kRows[i], kRows[i].initial, &values_[i].a, &values_[i].b, &unused);
+  }
+}
+
+Settings Settings::parse(std::string_view text, const std::string& name,
+                         std::vector<std::string>* messages) {
+  Settings s;
+  int line_number = 0;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    ++line_number;
+    auto bad = [&](const std::string& why) {
+      messages->push_back(name + ":" + std::to_string(line_number) + ": " + why);
+    };
+    if (line.size() > kMaxLine) {
+      bad("line too long");
+      continue;
+    }
+    line = trim(line);
+    if (line.empty() || line.front() == '#') continue;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      bad("not a setting (name = value)");
+      continue;
+    }
+    const std::string_view key = trim(line.substr(0, eq));
+    const std::string_view value = trim(line.substr(eq + 1));
+    std::size_t i = 0;
+    while (i < kRows.size() && key != kRows[i].name) ++i;
+    if (i == kRows.size()) {
+      bad("unknown setting '" + std::string(key) + "'");
+      continue;
+    }
+    Value v;
+    std::string why;
+    if (!read_value(kRows[i], value, &v.a, &v.b, &why)) {
+      bad(std::string(key) + " " + why + ", not '" + std::string(value) + "'");
+      continue;
+    }
+    s.values_[i] = v;
+  }
+  return s;
+}
+
+Settings Settings::load(const std::string& path, std::vector<std::string>* messages) {
+  Settings s;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      s.missing_ = true;
+    else
+      messages->push_back("cannot read " + path + ": " + std::strerror(errno));
+    return s;
+  }
+  std::string text;
+  std::string why;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+  } else {
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      text.append(chunk, static_cast<std::size_t>(n));
+      if (text.size() > kMaxSettingsBytes) {
+        why = "file too large";
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!why.empty()) {
+    messages->push_back("cannot read " + path + ": " + why);
+    return s;
+  }
+  return parse(text, path, messages);
+}
+
+std::size_t Settings::index(std::string_view name, SettingKind kind) const {
+  for (std::size_t i = 0; i < kRows.size(); ++i)
+    if (name == kRows[i].name && kRows[i].kind == kind) return i;
+  throw std::logic_error("no such setting: " + std::string(name));
+}
+
+void Settings::set(std::size_t i, Value v) {
+  if (values_[i] == v) return;
+  values_[i] = v;
+  changed_ = true;
+}
+
+bool Settings::flag(std::string_view name) const {
+  return values_[index(name, SettingKind::Flag)].a != 0;
+}
+int Settings::number(std::string_view name) const {
+  return values_[index(name, SettingKind::Number)].a;
+}
+WindowSize Settings::size(std::string_view name) const {
+  const Value& v = values_[index(name, SettingKind::Size)];
+  return {v.a, v.b};
+}
+
+void Settings::set_flag(std::string_view name, bool on) {
+  set(index(name, SettingKind::Flag), Value{on ? 1 : 0, 0});
+}
+void Settings::set_number(std::string_view name, int v) {
+  const std::size_t i = index(name, SettingKind::Number);
+  if (v < kRows[i].min || v > kRows[i].max) return;
+  set(i, Value{v, 0});
+}
+void Settings::set_size(std::string_view name, WindowSize s) {
+  const std::size_t i = index(name, SettingKind::Size);
+  const SettingRow& row = kRows[i];
+  const bool fits = s.w >= row.min && s.w <= row.max && s.h >= row.min && s.h <= row.max;
+  set(i, fits ? Value{s.w, s.h} : Value{});
+}
+
+std::string Settings::text() const {
+  std::string out =
+      "# zorvanix settings. Options on the command line win for one run.\n"
+      "# The game rewrites this file when you change the window; keep your notes elsewhere.\n";
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    out += "\n# ";
+    out += kRows[i].comment;
+    out += "\n";
+    out += kRows[i].name;
+    out += " = " + write_value(kRows[i], values_[i].a, values_[i].b) + "\n";
+  }
+  return out;
+}
+
+bool Settings::save(const std::string& path) const {
+  const auto slash = path.rfind('/');
+  std::string error;
+  if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash), &error)) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program_name().c_str(), path.c_str(),
+                 error.c_str());
+    return false;
+  }
+  return write_file_atomically(path, text());
+}
+
+}  // namespace pc

@@ -1,0 +1,160 @@
+#include "pc/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/files.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "zx-settings-XXXXXX").string();
+    path = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+TEST(Settings, DefaultsWriteACommentedFileThatReadsBackTheSame) {
+  const Settings s;
+  EXPECT_FALSE(s.flag("fullscreen"));
+  EXPECT_EQ(s.number("scale"), 0);
+  EXPECT_TRUE(s.size("window").empty());
+  EXPECT_EQ(s.number("volume"), 40);
+  EXPECT_FALSE(s.flag("mute"));
+
+  const std::string text = s.text();
+  for (const SettingRow& row : setting_rows()) {
+    EXPECT_NE(
+        text.find(std::string("\n# ") + row.comment + "\n" + row.name + " = " + row.initial + "\n"),
+        std::string::npos)
+        << row.name;
+  }
+  std::vector<std::string> messages;
+  EXPECT_EQ(Settings::parse(text, "s", &messages).text(), text);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST(Settings, ReadsWhatThePlayerWrote) {
+  std::vector<std::string> messages;
+  const Settings s = Settings::parse(
+      "# mine\n\n  fullscreen=yes\r\nscale = 3\nwindow = 1000x750\nvolume\t=\t0\nmute = on\n",
+      "s.conf", &messages);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(s.flag("fullscreen"));
+  EXPECT_EQ(s.number("scale"), 3);
+  EXPECT_EQ(s.size("window"), (WindowSize{1000, 750}));
+  EXPECT_EQ(s.number("volume"), 0);
+  EXPECT_TRUE(s.flag("mute"));
+  EXPECT_FALSE(s.should_save());
+  // Written back in the file's own words.
+  EXPECT_NE(s.text().find("\nfullscreen = yes\n"), std::string::npos);
+  EXPECT_NE(s.text().find("\nwindow = 1000x750\n"), std::string::npos);
+}
+
+TEST(Settings, EachBadLineIsOneMessageAndItsSettingKeepsTheDefault) {
+  struct Case {
+    const char* line;
+    const char* message;  // after "s.conf:2: "
+  };
+  const Case cases[] = {
+      {"colour = red", "unknown setting 'colour'"},
+      {"fullscreen", "not a setting (name = value)"},
+      {"fullscreen = maybe", "fullscreen wants yes or no, not 'maybe'"},
+      {"scale = 17", "scale wants a number 0..16, not '17'"},
+      {"scale = -1", "scale wants a number 0..16, not '-1'"},
+      {"scale = +2", "scale wants a number 0..16, not '+2'"},
+      {"scale = 2x", "scale wants a number 0..16, not '2x'"},
+      {"volume = ", "volume wants a number 0..100, not ''"},
+      {"volume = 99999999999", "volume wants a number 0..100, not '99999999999'"},
+      {"window = 100x100", "window wants WIDTHxHEIGHT (each 320..16384) or none, not '100x100'"},
+      {"window = 640", "window wants WIDTHxHEIGHT (each 320..16384) or none, not '640'"},
+      {"window = 640x480x2",
+       "window wants WIDTHxHEIGHT (each 320..16384) or none, not '640x480x2'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> messages;
+    const Settings s = Settings::parse(std::string("mute = yes\n") + c.line + "\nscale = 0\n",
+                                       "s.conf", &messages);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string("s.conf:2: ") + c.message);
+    // The other lines still count; the bad one changes nothing.
+    std::vector<std::string> none;
+    EXPECT_EQ(s.text(), Settings::parse("mute = yes\nscale = 0\n", "s.conf", &none).text());
+    EXPECT_FALSE(s.should_save());
+  }
+  std::vector<std::string> messages;
+  Settings::parse("scale = 2\n" + std::string(5000, 'x') + "\n", "s.conf", &messages);
+  EXPECT_EQ(messages, std::vector<std::string>{"s.conf:2: line too long"});
+}
+
+TEST(Settings, ChangesAreWhatMakeASave) {
+  std::vector<std::string> messages;
+  Settings s = Settings::parse("volume = loud\nscale = 2\n", "s.conf", &messages);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_FALSE(s.should_save());  // the player's file stays as they wrote it...
+  s.set_flag("fullscreen", false);
+  s.set_size("window", {});
+  EXPECT_FALSE(s.should_save());  // ...setting what it already holds is no change...
+  s.set_flag("fullscreen", true);
+  EXPECT_TRUE(s.should_save());  // ...until something changes
+  EXPECT_EQ(s.number("scale"), 2);
+
+  Settings sizes;
+  sizes.set_size("window", {200, 150});  // too small to keep: none
+  EXPECT_TRUE(sizes.size("window").empty());
+  EXPECT_FALSE(sizes.should_save());
+  sizes.set_size("window", {960, 720});
+  EXPECT_EQ(sizes.size("window"), (WindowSize{960, 720}));
+  EXPECT_TRUE(sizes.should_save());
+}
+
+TEST(Settings, LoadAndSave) {
+  TempDir dir;
+  const fs::path file = dir.path / "a" / "b" / "settings.conf";
+  std::vector<std::string> messages;
+  Settings missing = Settings::load(file.string(), &messages);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(missing.should_save());  // a first run writes the commented defaults
+
+  missing.set_number("volume", 75);
+  ASSERT_TRUE(missing.save(file.string()));
+  EXPECT_EQ(fs::status(dir.path / "a").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(zxtest::slurp(file), missing.text());
+  const Settings back = Settings::load(file.string(), &messages);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(back.number("volume"), 75);
+  EXPECT_FALSE(back.should_save());
+
+  // Unreadable: one line naming the file; defaults; not written over.
+  const Settings folder = Settings::load((dir.path / "a").string(), &messages);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "cannot read " + (dir.path / "a").string() + ": not a regular file");
+  EXPECT_FALSE(folder.should_save());
+  messages.clear();
+  { std::ofstream(dir.path / "big") << std::string(kMaxSettingsBytes + 1, '#'); }
+  const Settings big = Settings::load((dir.path / "big").string(), &messages);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("file too large"), std::string::npos);
+  EXPECT_EQ(big.number("volume"), 40);
+
+  // A folder that cannot be made: one line, false.
+  { std::ofstream(dir.path / "plain") << "x"; }
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(back.save((dir.path / "plain" / "settings.conf").string()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace
+}  // namespace pc
