@@ -15,6 +15,7 @@
 
 #include "pc/folders.h"
 #include "pc/host/headless.h"
+#include "pc/host/options.h"
 #include "pc/host/sdl_host.h"
 #include "pc/machine.h"
 #include "pc/png.h"
@@ -26,17 +27,6 @@ namespace pc {
 
 namespace {
 
-struct Options {
-  SdlOptions sdl;
-  // Which of the display and sound options the command line gave; the others come from the
-  // settings file.
-  bool fullscreen_given = false, scale_given = false, volume_given = false, mute_given = false;
-  bool headless = false;
-  bool help = false;
-  bool version = false;
-  std::string dir, record, play, out, screenshot, wav;
-};
-
 constexpr const char* kSettingsName = "settings.conf";
 constexpr const char* kScreenshotFolder = "screenshots";
 
@@ -45,32 +35,14 @@ std::string settings_path(const FolderEnvironment& env) {
   return dir.empty() ? std::string() : join_path(dir, kSettingsName);
 }
 
-// A refusal of the command line or of a script: one line, status 2.
-struct UsageError {
-  std::string message;
-};
-
+// The options, then where the files are.
 void print_usage(const Program& program) {
   const FolderEnvironment env = folder_environment();
   const std::string data = data_folder(env);
   const std::string settings = settings_path(env);
   const std::string shown_data = data.empty() ? "(none: HOME is not set)" : data;
+  std::fputs(usage_text(program.name).c_str(), stdout);
   std::printf(
-      "usage: %s [options]\n"
-      "  --dir DIR           keep the game's files and screenshots in DIR\n"
-      "  --fullscreen        start full screen\n"
-      "  --window            start in a window (the default)\n"
-      "  --scale N           window size N times 320 x 240 (1..16)\n"
-      "  --volume N          speaker volume 0..100 (default 40)\n"
-      "  --mute              no sound\n"
-      "  --record FILE       record a demo while playing\n"
-      "  --play FILE         play a script or demo\n"
-      "  --out DIR           with --play: write the files the game wrote into DIR\n"
-      "  --headless          no window and no sound, virtual time (needs no display)\n"
-      "  --screenshot FILE   at the end, write the last picture as an indexed PNG\n"
-      "  --wav FILE          at the end, write the speaker's output as a WAV file\n"
-      "  --help              show this help\n"
-      "  --version           show the version\n"
       "files:\n"
       "  %s/zorvanix.dat, zorvanix.sco\n"
       "      the levels and the high scores ($XDG_DATA_HOME/zorvanix, else\n"
@@ -79,110 +51,8 @@ void print_usage(const Program& program) {
       "      screenshots (F12 or PrintScreen)\n"
       "  %s\n"
       "      the port's settings ($XDG_CONFIG_HOME/zorvanix, else ~/.config/zorvanix)\n",
-      program.name, shown_data.c_str(), shown_data.c_str(), kScreenshotFolder,
+      shown_data.c_str(), shown_data.c_str(), kScreenshotFolder,
       settings.empty() ? "(none: HOME is not set)" : settings.c_str());
-}
-
-int parse_int(const std::string& option, const std::string& value, int min, int max) {
-  std::size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (value.empty() || used != value.size() || value[0] == '+' || value[0] == ' ' || v < min ||
-      v > max) {
-    throw UsageError{option + " wants a number " + std::to_string(min) + ".." +
-                     std::to_string(max) + ", not '" + value + "'"};
-  }
-  return v;
-}
-
-Options parse_options(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::optional<std::string> inline_value;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inline_value = arg.substr(eq + 1);
-      arg.resize(eq);
-    }
-    auto flag = [&] {
-      if (inline_value) throw UsageError{arg + " takes no value"};
-    };
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
-      return argv[++i];
-    };
-    auto path = [&]() -> std::string {
-      std::string v = value();
-      if (v.empty()) throw UsageError{arg + " needs a file name"};
-      return v;
-    };
-    if (arg == "--dir") {
-      o.dir = path();
-    } else if (arg == "--fullscreen") {
-      flag();
-      o.sdl.fullscreen = true;
-      o.fullscreen_given = true;
-    } else if (arg == "--window") {
-      flag();
-      o.sdl.fullscreen = false;
-      o.fullscreen_given = true;
-    } else if (arg == "--scale") {
-      o.sdl.scale = parse_int(arg, value(), 1, 16);
-      o.scale_given = true;
-    } else if (arg == "--volume") {
-      o.sdl.volume = parse_int(arg, value(), 0, 100);
-      o.volume_given = true;
-    } else if (arg == "--mute") {
-      flag();
-      o.sdl.mute = true;
-      o.mute_given = true;
-    } else if (arg == "--record") {
-      o.record = path();
-    } else if (arg == "--play") {
-      o.play = path();
-    } else if (arg == "--out") {
-      o.out = path();
-    } else if (arg == "--headless") {
-      flag();
-      o.headless = true;
-    } else if (arg == "--screenshot") {
-      o.screenshot = path();
-    } else if (arg == "--wav") {
-      o.wav = path();
-    } else if (arg == "--help") {
-      flag();
-      o.help = true;
-    } else if (arg == "--version") {
-      flag();
-      o.version = true;
-    } else {
-      throw UsageError{"unknown option '" + arg + "' (try --help)"};
-    }
-  }
-  if (!o.dir.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.dir, ec))
-      throw UsageError{"--dir: no such directory " + o.dir};
-  }
-  if (!o.out.empty()) {
-    if (o.play.empty()) throw UsageError{"--out needs --play"};
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.out, ec)) {
-      throw UsageError{"--out: no such directory " + o.out};
-    }
-  }
-  if (!o.record.empty() && !o.play.empty()) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(o.record, o.play, ec)) {
-      throw UsageError{"--record would overwrite the demo being played, " + o.play};
-    }
-  }
-  return o;
 }
 
 std::string read_script_file(const std::string& path) {

@@ -1,0 +1,186 @@
+#include "pc/host/options.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace pc {
+
+namespace {
+
+using Kind = OptionSpec::Kind;
+
+// The table: name, kind, value's name, range, help line, and what the option sets.
+constexpr OptionSpec kOptions[] = {
+    {"--dir", Kind::Path, "DIR", 0, 0, "keep the game's files and screenshots in DIR",
+     [](Options& o, const std::string& v, int) { o.dir = v; }},
+    {"--fullscreen", Kind::Flag, "", 0, 0, "start full screen",
+     [](Options& o, const std::string&, int) {
+       o.sdl.fullscreen = true;
+       o.fullscreen_given = true;
+     }},
+    {"--window", Kind::Flag, "", 0, 0, "start in a window (the default)",
+     [](Options& o, const std::string&, int) {
+       o.sdl.fullscreen = false;
+       o.fullscreen_given = true;
+     }},
+    {"--scale", Kind::Number, "N", 1, 16, "window size N times 320 x 240 (1..16)",
+     [](Options& o, const std::string&, int n) {
+       o.sdl.scale = n;
+       o.scale_given = true;
+     }},
+    {"--volume", Kind::Number, "N", 0, 100, "speaker volume 0..100 (default 40)",
+     [](Options& o, const std::string&, int n) {
+       o.sdl.volume = n;
+       o.volume_given = true;
+     }},
+    {"--mute", Kind::Flag, "", 0, 0, "no sound",
+     [](Options& o, const std::string&, int) {
+       o.sdl.mute = true;
+       o.mute_given = true;
+     }},
+    {"--record", Kind::Path, "FILE", 0, 0, "record a demo while playing",
+     [](Options& o, const std::string& v, int) { o.record = v; }},
+    {"--play", Kind::Path, "FILE", 0, 0, "play a script or demo",
+     [](Options& o, const std::string& v, int) { o.play = v; }},
+    {"--out", Kind::Path, "DIR", 0, 0, "with --play: write the files the game wrote into DIR",
+     [](Options& o, const std::string& v, int) { o.out = v; }},
+    {"--headless", Kind::Flag, "", 0, 0, "no window and no sound, virtual time (needs no display)",
+     [](Options& o, const std::string&, int) { o.headless = true; }},
+    {"--screenshot", Kind::Path, "FILE", 0, 0,
+     "at the end, write the last picture as an indexed PNG",
+     [](Options& o, const std::string& v, int) { o.screenshot = v; }},
+    {"--wav", Kind::Path, "FILE", 0, 0, "at the end, write the speaker's output as a WAV file",
+     [](Options& o, const std::string& v, int) { o.wav = v; }},
+    {"--help", Kind::Flag, "", 0, 0, "show this help",
+     [](Options& o, const std::string&, int) { o.help = true; }},
+    {"--version", Kind::Flag, "", 0, 0, "show the version",
+     [](Options& o, const std::string&, int) { o.version = true; }},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+int parse_int(const std::string& option, const std::string& value, int min, int max) {
+  std::size_t used = 0;
+  int v = 0;
+  try {
+    v = std::stoi(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (value.empty() || used != value.size() || value[0] == '+' || value[0] == ' ' || v < min ||
+      v > max) {
+    throw UsageError{option + " wants a number " + std::to_string(min) + ".." +
+                     std::to_string(max) + ", not '" + value + "'"};
+  }
+  return v;
+}
+
+// Checks of options against each other, once all are read.
+void check_combinations(const Options& o) {
+  if (!o.dir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.dir, ec))
+      throw UsageError{"--dir: no such directory " + o.dir};
+  }
+  if (!o.out.empty()) {
+    if (o.play.empty()) throw UsageError{"--out needs --play"};
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.out, ec)) {
+      throw UsageError{"--out: no such directory " + o.out};
+    }
+  }
+  if (!o.record.empty() && !o.play.empty()) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(o.record, o.play, ec)) {
+      throw UsageError{"--record would overwrite the demo being played, " + o.play};
+    }
+  }
+}
+
+// "--scale N", or the bare name of a flag.
+std::string synopsis(const OptionSpec& spec) {
+  std::string s(spec.name);
+  if (!spec.value.empty()) s.append(" ").append(spec.value);
+  return s;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() {
+  return kOptions;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> inline_value;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inline_value = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
+    const OptionSpec* spec = find_option(arg);
+    if (spec == nullptr) throw UsageError{"unknown option '" + arg + "' (try --help)"};
+    if (spec->kind == Kind::Flag) {
+      if (inline_value) throw UsageError{arg + " takes no value"};
+      spec->set(o, {}, 0);
+      continue;
+    }
+    std::string value;
+    if (inline_value) {
+      value = *inline_value;
+    } else {
+      if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
+      value = argv[++i];
+    }
+    int number = 0;
+    if (spec->kind == Kind::Number) number = parse_int(arg, value, spec->min, spec->max);
+    if (spec->kind == Kind::Path && value.empty()) throw UsageError{arg + " needs a file name"};
+    spec->set(o, value, number);
+  }
+  check_combinations(o);
+  return o;
+}
+
+std::string usage_text(std::string_view program) {
+  constexpr std::size_t kHelpColumn = 20;  // where the help lines start, after the indent
+  std::string text = "usage: " + std::string(program) + " [options]\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string line = synopsis(spec);
+    line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+    text.append("  ").append(line).append(spec.help).append("\n");
+  }
+  return text;
+}
+
+std::string manual_options() {
+  // Hyphens and backslashes are escaped, so that troff prints them as typed.
+  auto roff = [](std::string_view s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '-' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out;
+  };
+  std::string text;
+  for (const OptionSpec& spec : kOptions) {
+    text.append(".TP\n");
+    if (spec.value.empty())
+      text.append(".B ").append(roff(spec.name)).append("\n");
+    else
+      text.append(".BI ").append(roff(spec.name)).append(" \" ").append(spec.value).append("\"\n");
+    text.append(roff(spec.help)).append("\n");
+  }
+  return text;
+}
+
+}  // namespace pc

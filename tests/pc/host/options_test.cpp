@@ -1,0 +1,94 @@
+// The option table against itself and against the README's list of options.
+#include "pc/host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace pc {
+namespace {
+
+std::string synopsis(const OptionSpec& spec) {
+  std::string s(spec.name);
+  if (!spec.value.empty()) s.append(" ").append(spec.value);
+  return s;
+}
+
+TEST(OptionTable, EveryRowIsComplete) {
+  std::set<std::string_view> names;
+  for (const OptionSpec& spec : option_table()) {
+    EXPECT_EQ(spec.name.substr(0, 2), "--") << spec.name;
+    EXPECT_TRUE(names.insert(spec.name).second) << spec.name << " twice";
+    EXPECT_FALSE(spec.help.empty()) << spec.name;
+    EXPECT_NE(spec.set, nullptr) << spec.name;
+    EXPECT_EQ(spec.value.empty(), spec.kind == OptionSpec::Kind::Flag) << spec.name;
+    if (spec.kind == OptionSpec::Kind::Number) {
+      EXPECT_LE(spec.min, spec.max) << spec.name;
+    }
+  }
+}
+
+TEST(OptionTable, HelpListsEveryOptionOnItsOwnLine) {
+  const std::string help = usage_text("prog");
+  EXPECT_EQ(help.substr(0, help.find('\n')), "usage: prog [options]");
+  for (const OptionSpec& spec : option_table()) {
+    EXPECT_NE(help.find("\n  " + synopsis(spec) + " "), std::string::npos) << spec.name;
+  }
+}
+
+TEST(OptionTable, ManualEntriesEscapeHyphens) {
+  const std::string man = manual_options();
+  EXPECT_NE(man.find(".TP\n.B \\-\\-mute\nno sound\n"), std::string::npos) << man;
+  EXPECT_NE(man.find(".TP\n.BI \\-\\-scale \" N\"\n"), std::string::npos) << man;
+  EXPECT_NE(man.find("with \\-\\-play: write"), std::string::npos) << man;
+}
+
+// The options the README's table of options names, each as `--name VALUE`, with how often.
+std::map<std::string, int> readme_options() {
+  std::ifstream in(std::string(ZX_SOURCE_DIR) + "/README.md");
+  std::map<std::string, int> found;
+  std::string line;
+  bool in_table = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("| option |", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (line.empty() || line[0] != '|') break;
+    // The first cell holds the options, each in backquotes.
+    const std::string cell = line.substr(1, line.find('|', 1) - 1);
+    for (std::size_t at = 0; (at = cell.find('`', at)) != std::string::npos;) {
+      const std::size_t end = cell.find('`', at + 1);
+      if (end == std::string::npos) break;
+      found[cell.substr(at + 1, end - at - 1)]++;
+      at = end + 1;
+    }
+  }
+  return found;
+}
+
+TEST(OptionTable, ReadmeListsTheSameOptions) {
+  const std::map<std::string, int> readme = readme_options();
+  ASSERT_FALSE(readme.empty()) << "no table of options in README.md";
+  std::set<std::string> table;
+  for (const OptionSpec& spec : option_table()) table.insert(synopsis(spec));
+  for (const std::string& option : table) {
+    auto it = readme.find(option);
+    if (it == readme.end()) {
+      ADD_FAILURE() << "README.md does not list " << option;
+    } else {
+      EXPECT_EQ(it->second, 1) << option << " listed more than once";
+    }
+  }
+  for (const auto& [option, count] : readme) {
+    EXPECT_TRUE(table.count(option)) << "README.md lists " << option << ", which is no option";
+  }
+}
+
+}  // namespace
+}  // namespace pc
