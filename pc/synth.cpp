@@ -1,6 +1,8 @@
 #include "pc/synth.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace pc {
 
@@ -8,56 +10,161 @@ namespace {
 
 constexpr double kRampSeconds = 0.004;
 
-// Correction that turns a hard step at phase 0 into a band-limited one (PolyBLEP).
-double blep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
+// The band-limited step: a Kaiser-windowed sinc cut off at 0.455 of the sample rate, whose
+// stop band (90 dB down) begins at half the sample rate, integrated. Sampled kPhases times a
+// sample and read with linear interpolation, which stays near 100 dB under the edge height.
+constexpr int kPhases = 128;
+constexpr double kCutoff = 0.455;  // cycles a sample
+constexpr double kBeta = 8.96;     // Kaiser window for 90 dB
+constexpr int kTableSize = SquareSynth::kTaps * kPhases + 1;
+
+double bessel_i0(double x) {
+  double sum = 1, term = 1;
+  for (int k = 1; k < 50; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+    if (term < sum * 1e-17) break;
   }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
+  return sum;
+}
+
+// The windowed sinc at s samples from the edge (|s| <= kLatency).
+double kernel(double s) {
+  const double half = SquareSynth::kLatency;
+  const double r = s / half;
+  if (r <= -1 || r >= 1) return 0;
+  const double x = 2 * kCutoff * s;
+  const double sinc = x == 0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+  return 2 * kCutoff * sinc * bessel_i0(kBeta * std::sqrt(1 - r * r)) / bessel_i0(kBeta);
+}
+
+// step[k]: the step's value at s = k / kPhases - kLatency, from 0 to exactly 1.
+const std::array<float, kTableSize>& step_table() {
+  static const std::array<float, kTableSize> table = [] {
+    std::array<double, kTableSize> h{};
+    constexpr int kSub = 8;  // Simpson intervals per table step
+    const double ds = 1.0 / (kPhases * kSub);
+    double sum = 0;
+    for (int k = 1; k < kTableSize; ++k) {
+      const double s0 = static_cast<double>(k - 1) / kPhases - SquareSynth::kLatency;
+      for (int i = 0; i < kSub; ++i) {
+        const double a = s0 + i * ds;
+        sum += ds / 6 * (kernel(a) + 4 * kernel(a + ds / 2) + kernel(a + ds));
+      }
+      h[k] = sum;
+    }
+    std::array<float, kTableSize> t{};
+    for (int k = 0; k < kTableSize; ++k) t[k] = static_cast<float>(h[k] / sum);
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace
 
+float speaker_peak(int volume) {
+  return static_cast<float>(std::clamp(volume, 0, 100)) / 200.0f;
+}
+
+std::uint64_t tone_sample(std::uint64_t ms, int rate) {
+  // ms * rate / 1000 without overflow for any ms.
+  const std::uint64_t r = static_cast<std::uint64_t>(std::max(rate, 1));
+  return ms / 1000 * r + ms % 1000 * r / 1000;
+}
+
 SquareSynth::SquareSynth(int sample_rate) : rate_(std::max(sample_rate, 1)) {
   ramp_step_ = static_cast<float>(1.0 / std::max(1.0, kRampSeconds * rate_));
+  step_table();  // built here, not in the first audio callback
 }
 
 void SquareSynth::set_tone(unsigned hz) {
   // Tones the sample rate cannot carry cleanly are not played at all.
-  sounding_ = hz != 0 && hz <= static_cast<unsigned>(rate_ / 4);
-  if (sounding_) hz_ = hz;  // while fading out, the old tone keeps playing
+  const bool audible = hz != 0 && hz <= static_cast<unsigned>(rate_ / 4);
+  if (audible) {
+    if (!sounding_ && gain_ == 0.0f) restart_ = true;  // every tone starts from the same point
+    dt_ = static_cast<double>(hz) / rate_;             // while fading out, the old tone plays on
+  }
+  sounding_ = audible;
 }
 
 void SquareSynth::set_volume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
 }
 
-void SquareSynth::render(float* out, std::size_t samples) {
-  const double dt = hz_ / rate_;
-  const float target = sounding_ ? 1.0f : 0.0f;
-  for (std::size_t i = 0; i < samples; ++i) {
-    if (gain_ < target) {
-      gain_ = std::min(target, gain_ + ramp_step_);
-    } else if (gain_ > target) {
-      gain_ = std::max(target, gain_ - ramp_step_);
-    }
-    if (gain_ == 0.0f) {
-      out[i] = 0.0f;
-      phase_ = 0;  // every tone starts from the same point
-      continue;
-    }
-    double half = phase_ + 0.5;
-    if (half >= 1.0) half -= 1.0;
-    const double v = (phase_ < 0.5 ? 1.0 : -1.0) + blep(phase_, dt) - blep(half, dt);
-    out[i] = static_cast<float>(v) * volume_ * gain_;
-    phase_ += dt;
-    if (phase_ >= 1.0) phase_ -= 1.0;
+void SquareSynth::step(double at, double height) {
+  // The outputs n >= at see the step at n - kLatency - at samples from its centre.
+  const double base = std::floor(at);
+  const double frac = at - base;
+  const auto first = static_cast<std::uint64_t>(base) + (frac > 0 ? 1 : 0);
+  const double x = (frac > 0 ? 1 - frac : 0) * kPhases;
+  const int i0 = std::min(static_cast<int>(x), kPhases - 1);
+  const float w = static_cast<float>(x - i0);
+  const float h = static_cast<float>(height);
+  const auto& t = step_table();
+  for (int j = 0; j < kTaps; ++j) {
+    const int k = j * kPhases + i0;
+    const float v = t[k] + w * (t[k + 1] - t[k]) - (j >= kLatency ? 1.0f : 0.0f);
+    acc_[(first + j) % kRing] += h * v;
   }
+  jump_[(first + kLatency) % kRing] += h;
+}
+
+void SquareSynth::render(float* out, std::size_t samples) {
+  for (std::size_t i = 0; i < samples; ++i, ++pos_) {
+    // The timeline from pos_ to pos_ + 1.
+    if (sounding_) {
+      gain_ = std::min(1.0f, gain_ + ramp_step_);
+    } else {
+      gain_ = std::max(0.0f, gain_ - ramp_step_);
+    }
+    gains_[(pos_ + kLatency) % kRing] = gain_;
+    const auto t = static_cast<double>(pos_);
+    if (restart_) {
+      restart_ = false;
+      phase_ = 0;
+      if (level_ != 1.0) step(t, 1.0 - level_);
+      level_ = 1.0;
+    }
+    if (sounding_ || gain_ > 0.0f) {
+      double next = phase_ + dt_;
+      if (phase_ < 0.5 && next >= 0.5) {
+        step(t + (0.5 - phase_) / dt_, -1.0 - level_);
+        level_ = -1.0;
+      } else if (next >= 1.0) {
+        step(t + (1.0 - phase_) / dt_, 1.0 - level_);
+        level_ = 1.0;
+        next -= 1.0;
+      }
+      phase_ = next;
+    }
+    // The output, kLatency samples behind.
+    const std::size_t n = pos_ % kRing;
+    out_level_ += jump_[n];
+    out[i] = volume_ * gains_[n] * (out_level_ + acc_[n]);
+    jump_[n] = acc_[n] = gains_[n] = 0.0f;
+  }
+}
+
+std::size_t render_span(SquareSynth& synth, std::span<const ToneChange> changes, std::size_t next,
+                        std::uint64_t end,
+                        const std::function<void(const float*, std::size_t)>& sink) {
+  float chunk[512];
+  auto render_to = [&](std::uint64_t stop) {
+    while (synth.position() < stop) {
+      const auto n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(stop - synth.position(), 512));
+      synth.render(chunk, n);
+      sink(chunk, n);
+    }
+  };
+  for (; next < changes.size(); ++next) {
+    const std::uint64_t at = tone_sample(changes[next].ms, synth.rate());
+    if (at > end) break;
+    render_to(at);  // an earlier time than the position plays at once
+    synth.set_tone(changes[next].hz);
+  }
+  render_to(end);
+  return next;
 }
 
 }  // namespace pc

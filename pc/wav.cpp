@@ -25,14 +25,8 @@ void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
-std::uint64_t samples_at(std::uint64_t ms, int rate) {
-  // ms * rate / 1000 without overflow for any ms.
-  const std::uint64_t r = static_cast<std::uint64_t>(rate);
-  return ms / 1000 * r + ms % 1000 * r / 1000;
-}
-
 std::uint64_t sample_count(std::uint64_t end_ms, int rate) {
-  return std::min(samples_at(end_ms, rate), kMaxSamples);
+  return std::min(tone_sample(end_ms, rate), kMaxSamples);
 }
 
 }  // namespace
@@ -60,30 +54,18 @@ std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end
 
   SquareSynth synth(rate);
   synth.set_volume(volume);
-  float chunk[1024];
-  std::uint64_t pos = 0;
-  auto render_to = [&](std::uint64_t stop) {
-    while (pos < stop) {
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stop - pos, 1024));
-      synth.render(chunk, n);
-      for (std::size_t i = 0; i < n; ++i) {
-        const float v = std::clamp(chunk[i], -1.0f, 1.0f) * 32767.0f;
-        put16(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
-      }
-      pos += n;
+  render_span(synth, changes, 0, total, [&](const float* chunk, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const float v = std::clamp(chunk[i], -1.0f, 1.0f) * 32767.0f;
+      put16(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
     }
-  };
-  for (const ToneChange& change : changes) {
-    render_to(std::min(samples_at(change.ms, rate), total));  // an earlier time plays at once
-    synth.set_tone(change.hz);
-  }
-  render_to(total);
+  });
   return wav;
 }
 
 bool write_wav(const std::string& path, const std::vector<ToneChange>& changes,
                std::uint64_t end_ms, float volume) {
-  if (samples_at(end_ms, kWavRate) > kMaxSamples) {
+  if (tone_sample(end_ms, kWavRate) > kMaxSamples) {
     std::fprintf(stderr, "%s: %s: sound cut short at the largest size a WAV file holds\n",
                  program_name().c_str(), path.c_str());
   }

@@ -11,7 +11,7 @@ namespace pc {
 
 inline constexpr int kWavRate = 44100;
 
-// Renders changes (sorted by time) from 0 to end_ms with SquareSynth at the given volume.
+// Renders changes (sorted by time) from 0 to end_ms with SquareSynth at the given peak amplitude.
 std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end_ms, float volume,
                        int rate = kWavRate);
 bool write_wav(const std::string& path, const std::vector<ToneChange>& changes,

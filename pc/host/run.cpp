@@ -21,6 +21,7 @@
 #include "pc/png.h"
 #include "pc/script.h"
 #include "pc/settings.h"
+#include "pc/synth.h"
 #include "pc/wav.h"
 
 namespace pc {
@@ -136,7 +137,7 @@ bool write_outputs(const Options& o, Machine& m) {
                             m.dac().data());
   }
   if (!o.wav.empty()) {
-    ok &= write_wav(o.wav, m.tone_log(), m.clock_ms(), static_cast<float>(o.sdl.volume) / 100.f);
+    ok &= write_wav(o.wav, m.tone_log(), m.clock_ms(), speaker_peak(o.sdl.volume));
   }
   if (!o.out.empty() && m.files().mode() == Files::Mode::Playback) {
     ok &= m.files().save_written(o.out);

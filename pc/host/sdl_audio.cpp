@@ -34,10 +34,6 @@ void quiet_alsa() {}
 
 }  // namespace
 
-float speaker_peak(int volume) {
-  return static_cast<float>(std::clamp(volume, 0, 100)) / 200.0f;
-}
-
 Speaker::Speaker(int volume, bool mute) : peak_(speaker_peak(volume)) {
   if (mute) return;
   opener_ = SDL_CreateThread(&Speaker::open_thread, "zorvanix audio", this);

@@ -11,9 +11,6 @@
 
 namespace pc::sdl {
 
-// Peak amplitude for a volume of 0..100 (0.5 at 100: loud enough, never harsh).
-float speaker_peak(int volume);
-
 class Speaker {
  public:
   // mute: no device is opened at all. Without a device the game plays silent, after one

@@ -81,7 +81,7 @@ TEST(Wav, ToneHasTheRightPeriodAndLevel) {
     EXPECT_NEAR(period, 44100.0 / hz, 44100.0 / hz * 0.005) << hz;
     const int p = peak(s, 2000, s.size());
     EXPECT_GT(p, 0.45 * 32767) << hz;
-    EXPECT_LT(p, 0.56 * 32767) << hz;
+    EXPECT_LT(p, 0.5 * 1.2 * 32767) << hz;  // the band-limited edges overshoot a little
   }
 }
 
@@ -111,26 +111,32 @@ TEST(Wav, NoClicksWhereTheToneStartsStopsOrChanges) {
 }
 
 TEST(SquareSynth, PitchChangeKeepsThePhase) {
+  // 100 Hz at 44.1 kHz: 441 samples a period, high for the first half. The change to 50 Hz
+  // comes 10 samples into the third period; the output runs kLatency samples behind.
+  constexpr std::size_t kLag = SquareSynth::kLatency;
   SquareSynth synth(44100);
   synth.set_volume(1.0f);
   synth.set_tone(100);
-  std::vector<float> out(441 * 2 + 20);
-  synth.render(out.data(), 441 * 2 + 10);  // two periods and a bit: in the high half
+  std::vector<float> out(2000);
+  const std::size_t change = 441 * 2 + 10;
+  synth.render(out.data(), change);
   synth.set_tone(50);
-  synth.render(out.data() + 441 * 2 + 10, 10);
-  const std::size_t at = 441 * 2 + 10;
-  EXPECT_GT(out[at - 1], 0.9f);
-  for (std::size_t i = at; i < at + 10; ++i) EXPECT_NEAR(out[i], out[at - 1], 0.01f) << i;
+  synth.render(out.data() + change, out.size() - change);
+  // Still high where 100 Hz would have fallen (221 samples in), and falling where the phase
+  // carried on says (431 samples in), not half a period after the change (451).
+  for (std::size_t i = 441 * 2 + 8; i < 441 * 2 + 425; ++i) ASSERT_GT(out[i + kLag], 0.9f) << i;
+  for (std::size_t i = 441 * 2 + 437; i < 441 * 2 + 800; ++i) ASSERT_LT(out[i + kLag], -0.9f) << i;
 }
 
-TEST(SquareSynth, OutputStaysWithinTheVolume) {
+TEST(SquareSynth, OutputStaysNearTheVolume) {
+  // The band-limited edges overshoot: most where only the fundamental is left, 4 / pi.
   SquareSynth synth(48000);
   synth.set_volume(0.3f);
   std::vector<float> out(4800);
   for (unsigned hz : {37u, 440u, 5000u, 12000u, 12001u}) {
     synth.set_tone(hz);
     synth.render(out.data(), out.size());
-    for (float v : out) ASSERT_LE(std::fabs(v), 0.3f * 1.001f) << hz;
+    for (float v : out) ASSERT_LE(std::fabs(v), 0.3f * 1.28f) << hz;
   }
 }
 
