@@ -131,6 +131,7 @@ void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       capture(m, false);
+      repeat_.stop();  // the keys held now belong to another window
       break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -155,22 +156,40 @@ void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
 
 void SdlHost::handle_key(Machine& m, const SDL_KeyboardEvent& e) {
   const SDL_Scancode sc = e.keysym.scancode;
+  if (e.type == SDL_KEYUP) {
+    repeat_.release(sc);
+    return;
+  }
+  if (e.repeat) return;  // the desktop's rate; the PC's own comes from repeat_
   const auto mod = static_cast<std::uint16_t>(e.keysym.mod);
-  switch (host_key(sc, mod)) {
+  const std::optional<KeyCode> key = player_ ? std::nullopt : pc_key(sc, mod, e.keysym.sym);
+  const HostKey own = host_key(sc, mod);
+  // Every press ends the repeat of the key held before, the host's own keys too.
+  repeat_.press(sc, own == HostKey::None ? key : std::nullopt, now_ms());
+  switch (own) {
     case HostKey::None:
       break;
     case HostKey::ToggleFullscreen:
-      if (!e.repeat) video_->toggle_fullscreen();
+      video_->toggle_fullscreen();
       return;
     case HostKey::Screenshot:
-      if (!e.repeat) take_screenshot(m);
+      take_screenshot(m);
       return;
     case HostKey::ReleaseMouse:
-      if (!e.repeat) capture(m, false);
+      capture(m, false);
       return;
   }
-  if (player_) return;
-  if (auto key = pc_key(sc, mod)) m.push_key(*key);
+  if (key) m.push_key(*key);
+}
+
+std::uint64_t SdlHost::now_ms() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<milliseconds>(Clock::now() - opened_).count());
+}
+
+void SdlHost::deliver_repeats(Machine& m) {
+  const KeyRepeats due = repeat_.take_due(now_ms());
+  for (int i = 0; i < due.count; ++i) m.push_key(due.code);
 }
 
 void SdlHost::handle_button(Machine& m, const SDL_MouseButtonEvent& e) {
@@ -203,6 +222,7 @@ void SdlHost::handle(Machine& m, const SDL_Event& e) {
       handle_window(m, e.window);
       break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
       handle_key(m, e.key);
       break;
     case SDL_MOUSEMOTION:
@@ -268,6 +288,7 @@ void SdlHost::pump(Machine& m) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(m, e);
   end_note_if_due();
+  deliver_repeats(m);
   // Thrown only once the queue is drained, so SDL's event polling is left in order.
   if (closing_) throw ProgramExit{0};
 }
@@ -308,7 +329,7 @@ void SdlHost::wait_for_key(Machine& m) {
     pump(m);
     if (m.key_waiting()) return;
     present_if_due(m);
-    int timeout = -1;  // nothing to show: sleep until something happens
+    int timeout = -1;  // nothing to show, no note to end, no key repeating: sleep till an event
     const auto until = [&](Clock::time_point t) {
       const auto left = std::chrono::ceil<milliseconds>(t - Clock::now()).count();
       const int ms = static_cast<int>(std::clamp<long long>(left, 1, 1000));
@@ -316,6 +337,7 @@ void SdlHost::wait_for_key(Machine& m) {
     };
     if (video_->needs_present(m)) until(present_due());
     if (note_until_) until(*note_until_);
+    if (const auto repeat = repeat_.next_due()) until(opened_ + milliseconds(*repeat));
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout) == 1) handle(m, e);
   }

@@ -42,7 +42,9 @@ class WindowHost : public Host {
 //                name in the window's title for two seconds
 //   Ctrl+F10     lets the mouse go; a click in the window takes it back
 // The mouse is held (relative mode) while the window has the focus, let go when it loses it.
-// Keys are read by position as on a US PC keyboard, whatever the desktop's layout.
+// Scan codes are by position on a US PC keyboard; a printable key's character comes from the
+// desktop's layout where the game can show it. A held key repeats at the PC's default rate
+// (500 ms, then about 10.9 a second), whatever the desktop's own repeat.
 //
 // The picture is drawn through SDL's renderer where there is a GPU, and straight into the
 // window surface on the CPU where there is none (SDL_RENDER_DRIVER=software, the dummy or

@@ -10,6 +10,7 @@
 #include "pc/host/sdl_clock.h"
 #include "pc/host/sdl_host.h"
 #include "pc/host/sdl_video.h"
+#include "pc/key_repeat.h"
 
 namespace pc::sdl {
 
@@ -47,6 +48,9 @@ class SdlHost final : public WindowHost {
   void handle(Machine& m, const SDL_Event& e);
   void handle_window(Machine& m, const SDL_WindowEvent& e);
   void handle_key(Machine& m, const SDL_KeyboardEvent& e);
+  // Puts the held key's repeats that fell due into the buffer.
+  void deliver_repeats(Machine& m);
+  std::uint64_t now_ms() const;  // real time since the host opened
   void handle_button(Machine& m, const SDL_MouseButtonEvent& e);
   void capture(Machine& m, bool on);
   void present_if_due(Machine& m);
@@ -65,6 +69,8 @@ class SdlHost final : public WindowHost {
   std::unique_ptr<Speaker> speaker_;
   ScriptPlayer* player_ = nullptr;
   DelayChain chain_;
+  Clock::time_point opened_ = Clock::now();
+  KeyRepeat repeat_;  // the desktop's own repeats are ignored; these take their place
   bool presented_ = false;
   Clock::time_point last_present_{};
   Clock::duration present_cost_{};

@@ -1,6 +1,7 @@
 #include "pc/host/sdl_input.h"
 
 #include <array>
+#include <cstring>
 
 namespace pc::sdl {
 namespace {
@@ -97,8 +98,24 @@ KeyCode code(int ch, int scan) {
   return KeyCode{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(scan)};
 }
 
-std::optional<KeyCode> printable(const CharacterKey& p, bool shift, bool ctrl, bool alt,
-                                 bool caps) {
+// The layout's symbol for a key as a character the game's font can show, if it is one.
+std::optional<char> showable(SDL_Keycode layout) {
+  if (layout <= 0 || layout > 127) return std::nullopt;
+  const char c = static_cast<char>(layout);
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr(":;<=>?@", c)) return c;
+  return std::nullopt;
+}
+
+std::optional<KeyCode> printable(CharacterKey p, bool shift, bool ctrl, bool alt, bool caps,
+                                 SDL_Keycode layout) {
+  if (const std::optional<char> c = showable(layout); c && !alt) {
+    if (*c >= 'a' && *c <= 'z') {
+      p.plain = *c;
+      p.shifted = static_cast<char>(*c - 'a' + 'A');
+    } else if (!shift && !ctrl) {
+      return code(*c, p.scan);
+    }
+  }
   const bool letter = p.plain >= 'a' && p.plain <= 'z';
   if (alt) {
     if (letter) return code(0, p.scan);
@@ -141,7 +158,7 @@ HostKey host_key(SDL_Scancode scancode, std::uint16_t mod) {
   return HostKey::None;
 }
 
-std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod) {
+std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod, SDL_Keycode layout) {
   if (mod & KMOD_GUI) return std::nullopt;
   const bool alt = mod & KMOD_ALT;
   const bool ctrl = mod & KMOD_CTRL;
@@ -196,7 +213,7 @@ std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod) {
   for (const Printable& p : kPrintable) {
     if (p.key != scancode) continue;
     const auto key = character_key(scan_of_char(p.plain));
-    return key ? printable(*key, shift, ctrl, alt, caps) : std::nullopt;
+    return key ? printable(*key, shift, ctrl, alt, caps, layout) : std::nullopt;
   }
   return std::nullopt;
 }

@@ -1,5 +1,5 @@
-// Keyboard of the desktop host: SDL key events as the (character, scan code) pairs of a US
-// PC keyboard, and the keys the host keeps for itself. Pure functions; no SDL video needed.
+// Keyboard of the desktop host: SDL key events as the (character, scan code) pairs of a PC
+// keyboard, and the keys the host keeps for itself. Pure functions; no SDL video needed.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -22,9 +22,14 @@ enum class HostKey {
 // The host's own use of a key press (never delivered to the game), or None.
 HostKey host_key(SDL_Scancode scancode, std::uint16_t mod);
 
-// The BIOS codes a US PC keyboard gives for a key press with these modifiers (SDL's KMOD_*
+// The BIOS codes a PC keyboard gives for a key press with these modifiers (SDL's KMOD_*
 // bits, Num Lock and Caps Lock included), or nullopt for a key the PC would not buffer.
-// Keys are read by position, so the codes do not depend on the desktop's layout.
-std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod);
+// Scan codes are by position on a US keyboard, whatever the desktop's layout. The character
+// of a printable key is the layout's (`layout`: the key's symbol in it, as SDL reports it)
+// when the game can show it, a letter, digit or one of : ; < = > ? @, and otherwise the one
+// the US keyboard has there; so is the character of a shifted key whose layout symbol is no
+// letter, since SDL gives only a key's unshifted symbol. SDLK_UNKNOWN: the US keyboard.
+std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod,
+                              SDL_Keycode layout = SDLK_UNKNOWN);
 
 }  // namespace pc::sdl

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,13 +39,22 @@ class SdlHostTest : public testing::Test {
   }
 
   static void push(const SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1); }
-  static void push_key(SDL_Scancode sc, Uint16 mod = 0, bool repeat = false) {
+  static void push_key(SDL_Scancode sc, Uint16 mod = 0, bool repeat = false,
+                       SDL_Keycode sym = SDLK_UNKNOWN) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
     e.key.repeat = repeat;
     e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym;
     e.key.keysym.mod = mod;
+    push(e);
+  }
+  static void push_key_up(SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.scancode = sc;
     push(e);
   }
   static void push_window(Uint8 event) {
@@ -196,12 +207,12 @@ TEST_F(SdlHostTest, KeysReachTheBufferButHostKeysDoNot) {
   push_key(SDL_SCANCODE_RETURN, KMOD_LALT);
   push_key(SDL_SCANCODE_F10, KMOD_LCTRL);
   push_key(SDL_SCANCODE_KP_8, KMOD_NUM);
-  push_key(SDL_SCANCODE_KP_8, KMOD_NUM, true);  // held: the repeat is a key too
+  push_key(SDL_SCANCODE_KP_8, KMOD_NUM, true);  // the desktop's repeat: the host makes its own
   push_key(SDL_SCANCODE_PRINTSCREEN, 0, true);  // a held PrintScreen takes one picture
   push_key(SDL_SCANCODE_LSHIFT);
   push_key(SDL_SCANCODE_UP);
   m.wait(WaitKind::Poll, 0);
-  const std::vector<KeyCode> want = {{'A', 30}, {'8', 72}, {'8', 72}, {0, 72}};
+  const std::vector<KeyCode> want = {{'A', 30}, {'8', 72}, {0, 72}};
   EXPECT_EQ(drain(m), want);
   EXPECT_TRUE(fs::exists(dir_ / "zorvanix-0001.png"));
   EXPECT_FALSE(fs::exists(dir_ / "zorvanix-0002.png"));
@@ -211,6 +222,70 @@ TEST_F(SdlHostTest, KeysReachTheBufferButHostKeysDoNot) {
   push_key(SDL_SCANCODE_ESCAPE);
   m.wait(WaitKind::Key, 0);
   EXPECT_EQ(drain(m), (std::vector<KeyCode>{{27, 1}}));
+}
+
+// Repeats of a held key (none yet after `ms` of holding), on the PC's schedule.
+int pc_repeats(long long ms) {
+  return ms < 500 ? 0 : static_cast<int>((ms - 500) / 91 + 1);
+}
+
+TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
+  SdlOptions options;
+  options.mute = true;
+  auto host = open(options);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  const auto t0 = Clock::now();
+  push_key(SDL_SCANCODE_UP);
+  m.wait(WaitKind::Poll, 0);
+  // The desktop repeats far faster; none of that reaches the game.
+  for (int i = 0; i < 30; ++i) push_key(SDL_SCANCODE_UP, 0, true);
+  m.wait(WaitKind::Delay, 1000);
+  const auto t2 = Clock::now();
+  const std::vector<KeyCode> keys = drain(m);
+  EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](KeyCode k) { return k == KeyCode{0, 72}; }));
+  // The press came after t0; the wait looked at the keys last at least 1000 ms after the
+  // press and at most at t2.
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  EXPECT_GE(static_cast<int>(keys.size()), 1 + pc_repeats(1000));
+  EXPECT_LE(static_cast<int>(keys.size()), 1 + pc_repeats(ms(t2 - t0)));
+
+  // Let go: no more.
+  push_key_up(SDL_SCANCODE_UP);
+  m.wait(WaitKind::Delay, 300);
+  drain(m);
+  m.wait(WaitKind::Delay, 300);
+  EXPECT_TRUE(drain(m).empty());
+
+  // A blocking key read wakes for a repeat: held Enter, then the game waits for keys.
+  push_key(SDL_SCANCODE_RETURN);
+  m.wait(WaitKind::Key, 0);
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
+  const auto t3 = Clock::now();
+  m.wait(WaitKind::Key, 0);
+  EXPECT_GE(ms(Clock::now() - t3), 400);  // the repeat, half a second after the press
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
+  // Losing the focus ends the repeat: the keys held belong to another window now.
+  push_window(SDL_WINDOWEVENT_FOCUS_LOST);
+  m.wait(WaitKind::Delay, 700);
+  EXPECT_TRUE(drain(m).empty());
+}
+
+TEST_F(SdlHostTest, PrintableKeysTakeTheLayoutsCharacter) {
+  SdlOptions options;
+  options.mute = true;
+  auto host = open(options);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  // A French layout: A, Z and M where a US keyboard has Q, W and the semicolon.
+  push_key(SDL_SCANCODE_Q, KMOD_LSHIFT, false, SDLK_a);
+  push_key(SDL_SCANCODE_W, KMOD_LSHIFT, false, SDLK_z);
+  push_key(SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT, false, SDLK_m);
+  push_key(SDL_SCANCODE_1, 0, false, SDLK_AMPERSAND);  // no glyph for '&': the US '1'
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{'A', 16}, {'Z', 17}, {'M', 39}, {'1', 2}}));
 }
 
 TEST_F(SdlHostTest, MouseIsHeldWhileFocusedAndLetGoByTheChord) {

@@ -62,6 +62,47 @@ TEST(KeyMapping, CharacterKeysFollowShiftAndCapsLock) {
   });
 }
 
+TEST(KeyMapping, PrintableKeysTakeTheLayoutsCharacterWhereTheGameCanShowIt) {
+  struct LayoutCase {
+    SDL_Scancode key;
+    std::uint16_t mod;
+    SDL_Keycode layout;
+    std::optional<KeyCode> want;
+  };
+  const LayoutCase cases[] = {
+      // French: letters move, scan codes stay by US position.
+      {SDL_SCANCODE_Q, 0, SDLK_a, k('a', 16)},
+      {SDL_SCANCODE_Q, kShift, SDLK_a, k('A', 16)},
+      {SDL_SCANCODE_Q, KMOD_CAPS, SDLK_a, k('A', 16)},
+      {SDL_SCANCODE_W, 0, SDLK_z, k('z', 17)},
+      {SDL_SCANCODE_SEMICOLON, kShift, SDLK_m, k('M', 39)},
+      {SDL_SCANCODE_A, 0, SDLK_q, k('q', 30)},
+      {SDL_SCANCODE_Q, KMOD_LCTRL, SDLK_a, k(1, 16)},
+      {SDL_SCANCODE_Q, KMOD_LALT, SDLK_a, k(0, 16)},
+      // Symbols the font lacks ('&', 'é' as 0xE9, ',') give the US character of the key.
+      {SDL_SCANCODE_1, 0, SDLK_AMPERSAND, k('1', 2)},
+      {SDL_SCANCODE_2, 0, 0xE9, k('2', 3)},
+      {SDL_SCANCODE_M, 0, SDLK_COMMA, k('m', 50)},
+      {SDL_SCANCODE_M, kShift, SDLK_COMMA, k('M', 50)},
+      // Showable symbols come from the layout unshifted; shifted, the US key's.
+      {SDL_SCANCODE_Z, 0, SDLK_SEMICOLON, k(';', 44)},
+      {SDL_SCANCODE_Z, kShift, SDLK_SEMICOLON, k('Z', 44)},
+      {SDL_SCANCODE_MINUS, 0, SDLK_0, k('0', 12)},
+      // German: Y and Z change places.
+      {SDL_SCANCODE_Y, kShift, SDLK_z, k('Z', 21)},
+      {SDL_SCANCODE_Z, 0, SDLK_y, k('y', 44)},
+      // The layout never changes keys outside the printable block.
+      {SDL_SCANCODE_KP_8, kNum, SDLK_a, k('8', 72)},
+      {SDL_SCANCODE_SPACE, 0, SDLK_a, k(' ', 57)},
+      {SDL_SCANCODE_F1, 0, SDLK_a, k(0, 59)},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scancode " << static_cast<int>(c.key) << " mod " << c.mod
+                                    << " layout " << c.layout);
+    EXPECT_EQ(pc_key(c.key, c.mod, c.layout), c.want);
+  }
+}
+
 TEST(KeyMapping, ExtendedKeysGiveZeroAndTheirScanCode) {
   check({
       {SDL_SCANCODE_F1, 0, k(0, 59)},
