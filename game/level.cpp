@@ -22,22 +22,11 @@ const std::uint8_t* wipetile(int back) {
 void spiralwipe() {
   int back = 0;
   for (int pass = 1; pass <= 2; pass++) {
-    int x = 96, y = 88;
-    auto put = [&] {
+    spiralwalk([&](int x, int y) {
+      if (y == 0) back = 3;  // from the first tile of the top row on
       tile(x, y, wipetile(back));
       delay(1);
-    };
-    put();
-    for (int r = 0; r <= 11; r++) {
-      for (int i = 0; i < 2 * r + 16; i++) x += 8, put();
-      for (int i = 0; i < 2 * r + 1; i++) y += 8, put();
-      for (int i = 0; i < 2 * r + 17; i++) x -= 8, put();
-      for (int i = 0; i < 2 * r + 2; i++) {
-        y -= 8;
-        if (y == 0) back = 3;
-        if (y >= 0) put();
-      }
-    }
+    });
     back = 1;
   }
 }

@@ -31,6 +31,24 @@ inline void tile(int x, int y, const std::uint8_t* spr) {
   grf::super_sprxy(w16(x), w16(y), spr, dos::vga_memory());
 }
 
+// The walk of both wipes: 8 x 8 tile positions in a spiral from (96, 88) outwards, twelve
+// rings, until the 40 x 24 tiles above the bottom row are covered. Each position is handed
+// to step(x, y); the last ring's final move up leaves the screen, and is skipped.
+template <typename Step>
+void spiralwalk(Step step) {
+  int x = 96, y = 88;
+  step(x, y);
+  for (int r = 0; r <= 11; r++) {
+    for (int i = 0; i < 2 * r + 16; i++) x += 8, step(x, y);
+    for (int i = 0; i < 2 * r + 1; i++) y += 8, step(x, y);
+    for (int i = 0; i < 2 * r + 17; i++) x -= 8, step(x, y);
+    for (int i = 0; i < 2 * r + 2; i++) {
+      y -= 8;
+      if (y >= 0) step(x, y);
+    }
+  }
+}
+
 // Two rectangles (top-left, width, height) share a pixel: the strict test on the corners.
 constexpr bool touch(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
   return ax - bw < bx && bx < ax + aw && ay - bh < by && by < ay + ah;

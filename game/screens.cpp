@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/game.h"
+#include "game/play.h"
 #include "game/sprites.h"
 #include "grf/grf.h"
 #include "pc/dos.h"
@@ -45,24 +46,10 @@ void letter(int x, int y, int c) {
 // Tiles from the middle of the screen outwards, a millisecond after each, until the 40 x 24
 // tiles above the bottom row are covered.
 void spiral(const std::uint8_t* t) {
-  int x = 96, y = 88;
-  put(x, y, t);
-  delay(1);
-  auto run = [&](int dx, int dy, int moves) {
-    for (int i = 0; i < moves; i++) {
-      x += dx;
-      y += dy;
-      if (y < 0) continue;  // only the last move up leaves the screen
-      put(x, y, t);
-      delay(1);
-    }
-  };
-  for (int k = 0; k <= 11; k++) {
-    run(8, 0, 2 * k + 16);
-    run(0, 8, 2 * k + 1);
-    run(-8, 0, 2 * k + 17);
-    run(0, -8, 2 * k + 2);
-  }
+  spiralwalk([t](int x, int y) {
+    put(x, y, t);
+    delay(1);
+  });
 }
 
 const char* const logo[6] = {
