@@ -150,12 +150,6 @@ std::string from_text_mode(const std::string& raw) {
   return text;
 }
 
-bool plain_name(const char* name) {
-  if (name == nullptr || *name == '\0') return false;
-  const std::string_view s(name);
-  return s.find('/') == s.npos && s.find('\\') == s.npos && s.find("..") == s.npos;
-}
-
 }  // namespace
 
 struct FILE {
@@ -176,7 +170,7 @@ int fopen_error() {
 
 FILE* fopen(const char* name, const char* mode) {
   last_fopen_error = EACCES;
-  if (!plain_name(name) || mode == nullptr) return nullptr;
+  if (name == nullptr || !pc::is_plain_file_name(name) || mode == nullptr) return nullptr;
   const std::string_view m(mode);
   const bool reading = m == "r" || m == "rt";
   const bool writing = m == "w" || m == "wt";

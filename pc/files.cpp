@@ -25,12 +25,6 @@ void report(const char* what, const std::string& path, const char* reason) {
                reason);
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 // Closes a descriptor on every path out of a scope.
 class Fd {
  public:
@@ -108,6 +102,23 @@ std::optional<std::string> read_file(const std::string& path, bool* missing) {
 
 }  // namespace
 
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool is_plain_file_name(std::string_view name) {
+  constexpr std::size_t kMaxName = 255;
+  if (name.empty() || name.size() > kMaxName || name[0] == '.') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 void set_program_name(const std::string& name) {
   program_name_storage() = name;
 }
@@ -183,7 +194,7 @@ std::optional<std::string> Files::read(const std::string& name) {
   } else if (dir_.empty()) {
     missing = true;  // no folder: nothing to find
   } else {
-    result = read_file(join(dir_, name), &missing);
+    result = read_file(join_path(dir_, name), &missing);
   }
   last_read_missing_ = missing;
   if (observer_) observer_->on_file_read(name, result);
@@ -195,13 +206,13 @@ bool Files::write(const std::string& name, const std::string& contents) {
     written_[name] = contents;
     return true;
   }
-  return write_file_atomically(join(dir_, name), contents);
+  return write_file_atomically(join_path(dir_, name), contents);
 }
 
 bool Files::save_written(const std::string& dir) const {
   bool ok = true;
   for (const auto& [name, contents] : written_) {
-    if (!write_file_atomically(join(dir, name), contents)) ok = false;
+    if (!write_file_atomically(join_path(dir, name), contents)) ok = false;
   }
   return ok;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -59,6 +60,13 @@ bool write_file_atomically(const std::string& path, const std::string& contents)
 // The name that starts the one-line messages on standard error ("zorvanix" unless set).
 void set_program_name(const std::string& name);
 const std::string& program_name();
+
+// dir/name, or name alone for an empty dir or ".".
+std::string join_path(const std::string& dir, const std::string& name);
+
+// A name the game may open and a demo may carry: 1..255 of [A-Za-z0-9._-], not starting
+// with '.', so never a path, a parent or a hidden file.
+bool is_plain_file_name(std::string_view name);
 
 // Files larger than this are refused as unreadable.
 inline constexpr std::size_t kMaxFileBytes = 16u << 20;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/files.h"
+
 namespace pc {
 
 namespace {
@@ -59,12 +61,6 @@ bool make_folders(const std::string& dir, std::string* error) {
     return false;
   }
   return true;
-}
-
-std::string join_path(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
 }
 
 }  // namespace pc

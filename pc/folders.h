@@ -23,7 +23,4 @@ std::string config_folder(const FolderEnvironment& env);
 // the reason in *error, when it cannot, or when dir exists but is not a folder.
 bool make_folders(const std::string& dir, std::string* error);
 
-// dir/name, or name alone for an empty dir or ".".
-std::string join_path(const std::string& dir, const std::string& name);
-
 }  // namespace pc

@@ -1,7 +1,7 @@
 // The headless host: virtual time, no devices, input only from a script or demo.
 #include "pc/host/headless.h"
 
-#include "pc/script.h"
+#include "pc/script/player.h"
 
 namespace pc {
 

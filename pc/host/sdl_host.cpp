@@ -11,7 +11,7 @@
 #include "pc/host/sdl_input.h"
 #include "pc/host/sdl_shot.h"
 #include "pc/host/video_driver.h"
-#include "pc/script.h"
+#include "pc/script/player.h"
 
 namespace pc {
 

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "pc/host/headless.h"
-#include "pc/script.h"
+#include "pc/script/key_names.h"
+#include "pc/script/player.h"
+#include "pc/script/reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -18,7 +18,8 @@
 
 #include "game/game.h"
 #include "pc/machine.h"
-#include "pc/script.h"
+#include "pc/script/key_names.h"
+#include "pc/script/recorder.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "pc/host/headless.h"
 #include "pc/machine.h"
 #include "pc/png.h"
-#include "pc/script.h"
+#include "pc/script/player.h"
+#include "pc/script/reader.h"
 
 namespace golden {
 

@@ -8,7 +8,8 @@
 
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_shot.h"
-#include "pc/script.h"
+#include "pc/script/player.h"
+#include "pc/script/reader.h"
 #include "tests/support/test_host.h"
 
 namespace pc::sdl {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "pc/script.h"
+#include "pc/script/key_names.h"
+#include "pc/script/reader.h"
 
 namespace pc {
 namespace {

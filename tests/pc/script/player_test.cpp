@@ -1,11 +1,13 @@
 // The script player through the headless host: when each group reaches the game.
+#include "pc/script/player.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "pc/host/headless.h"
-#include "pc/script.h"
+#include "pc/script/reader.h"
 
 namespace pc {
 namespace {

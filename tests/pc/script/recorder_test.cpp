@@ -1,10 +1,12 @@
 // The demo recorder: what it writes reads back as the same inputs and files.
+#include "pc/script/recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "pc/script.h"
+#include "pc/script/reader.h"
 #include "tests/support/files.h"
 
 namespace pc {

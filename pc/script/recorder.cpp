@@ -1,0 +1,138 @@
+#include "pc/script/recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "pc/files.h"
+#include "pc/script/key_names.h"
+#include "pc/script/script.h"
+
+namespace pc {
+
+namespace {
+
+class FileRecorder final : public DemoRecorder {
+ public:
+  FileRecorder(std::FILE* f, std::string path) : f_(f), path_(std::move(path)) {}
+  ~FileRecorder() override {
+    if (f_) std::fclose(f_);
+  }
+
+  void start(std::uint32_t seed) {
+    line("format " + std::to_string(kDemoFormat));
+    line("seed " + std::to_string(seed));
+    flush();
+  }
+
+  void on_key(std::uint64_t wait, KeyCode key) override {
+    at_wait(wait);
+    line("key " + key_name(key));
+    flush();
+  }
+
+  void on_mouse_motion(std::uint64_t wait, int dx, int dy) override {
+    at_wait(wait);
+    line("mouse " + std::to_string(dx) + " " + std::to_string(dy));
+    flush();
+  }
+
+  void on_buttons(std::uint64_t wait, int bits) override {
+    static constexpr std::pair<int, const char*> kButtons[] = {
+        {1, "left"}, {2, "right"}, {4, "middle"}};
+    bool any = false;
+    for (auto [bit, name] : kButtons) {
+      if ((bits & bit) == (buttons_ & bit)) continue;
+      if (!any) at_wait(wait);
+      any = true;
+      line(std::string((bits & bit) ? "press " : "release ") + name);
+    }
+    buttons_ = bits;
+    if (any) flush();
+  }
+
+  void on_file_read(const std::string& name, const std::optional<std::string>& contents) override {
+    // Only plain names can be carried; any other read is left to the directory on replay.
+    if (!is_plain_file_name(name)) return;
+    if (!contents) {
+      line("nofile " + name);
+    } else if (contents->size() > kMaxRecordedFile) {
+      return;
+    } else {
+      line("file " + name + " " + std::to_string(contents->size()));
+      static constexpr char kHex[] = "0123456789abcdef";
+      for (std::size_t i = 0; i < contents->size(); i += kDataBytesPerLine) {
+        std::string data = "data ";
+        std::size_t n = std::min(kDataBytesPerLine, contents->size() - i);
+        for (std::size_t j = 0; j < n; ++j) {
+          auto b = static_cast<unsigned char>((*contents)[i + j]);
+          data += kHex[b >> 4];
+          data += kHex[b & 15];
+        }
+        line(data);
+      }
+    }
+    flush();
+  }
+
+  void finish_at(std::uint64_t wait) override {
+    if (!f_) return;
+    at_wait(wait);
+    finish();
+  }
+
+  void finish() override {
+    if (!f_) return;
+    line("end");
+    flush();
+    if (std::fclose(f_) != 0) report("cannot close");
+    f_ = nullptr;
+  }
+
+ private:
+  void at_wait(std::uint64_t wait) {
+    if (wait == wait_) return;
+    wait_ = wait;
+    line("wait " + std::to_string(wait));
+  }
+
+  void line(const std::string& s) {
+    if (!f_) return;
+    if (std::fputs(s.c_str(), f_) < 0 || std::fputc('\n', f_) == EOF) report("cannot write");
+  }
+
+  void flush() {
+    if (f_ && std::fflush(f_) != 0) report("cannot write");
+  }
+
+  void report(const char* what) {
+    if (reported_) return;
+    reported_ = true;
+    std::fprintf(stderr, "zorvanix: %s demo %s: %s\n", what, path_.c_str(), std::strerror(errno));
+  }
+
+  std::FILE* f_;
+  std::string path_;
+  std::uint64_t wait_ = UINT64_MAX;
+  int buttons_ = 0;
+  bool reported_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DemoRecorder> DemoRecorder::create(const std::string& path, std::uint32_t seed,
+                                                   std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    if (error) *error = "cannot create demo " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  auto rec = std::make_unique<FileRecorder>(f, path);
+  rec->start(seed);
+  return rec;
+}
+
+}  // namespace pc
