@@ -4,14 +4,15 @@
 #   ./build.sh test             install what is missing, build, run every test
 #                               (plain build, a short fuzz run, sanitizer build)
 #   ./build.sh build            install and build only
+#   ./build.sh lint             the formatting check and clang-tidy's bug-finding checks
 #   ./build.sh golden           build, then refresh the golden demos' digests (only when
 #                               the game is meant to play differently; say why in the commit)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ZX_JOBS:-$(nproc 2>/dev/null || echo 2)}  # ZX_JOBS=N: at most N at once
 packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev zlib1g-dev
-  libpng-dev clang libclang-rt-dev)
+  libpng-dev clang libclang-rt-dev clang-format clang-tidy)
 
 say() { printf 'build.sh: %s\n' "$*" >&2; }
 
@@ -28,9 +29,9 @@ install_missing() {
     sudo=(sudo)
   fi
   say "installing ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
 }
 
 configure() {  # dir, extra cmake args...
@@ -42,6 +43,38 @@ configure() {  # dir, extra cmake args...
 configure_and_build() {  # dir, extra cmake args...
   configure "$@"
   cmake --build "$here/$1" -j"$jobs"
+}
+
+# clang-format 14 and clang-tidy 14 are the versions the tree is kept to.
+tool() {
+  if command -v "$1-14" >/dev/null; then echo "$1-14"; else echo "$1"; fi
+}
+
+# Every C++ file of the tree, build folders left out.
+cxx_files() {
+  find "$here" \( -name .git -o -path "$here/build*" \) -prune -o -type f \
+    \( -name '*.cpp' -o -name '*.h' \) -print
+}
+
+check_format() {
+  say "formatting (clang-format)"
+  cxx_files | xargs -r "$(tool clang-format)" --dry-run -Werror
+}
+
+# clang-tidy's bug-finding checks (.clang-tidy) on the port's own code, with the compile
+# commands of the build folder $1. The game's folders keep their own style and are left out.
+check_tidy() {
+  say "bug-finding checks (clang-tidy) on pc/, app/, bench/ and the golden tools"
+  local log
+  log=$(mktemp)
+  if ! find "$here/pc" "$here/app" "$here/bench" "$here/tests/golden" -name '*.cpp' -print0 |
+    xargs -0 -r -n 1 -P "$jobs" "$(tool clang-tidy)" -p "$here/$1" --quiet >"$log" 2>&1; then
+    grep -v -e 'warnings generated' -e '^Suppressed ' -e '^Use -header-filter' "$log" >&2
+    rm -f "$log"
+    say "clang-tidy found something: mend it, or turn the check off in .clang-tidy with a reason"
+    exit 1
+  fi
+  rm -f "$log"
 }
 
 cmd=${1:-play}
@@ -57,8 +90,15 @@ case "$cmd" in
     cmake --build "$here/build" -j"$jobs" --target zorvanix  # the game only: it starts sooner
     exec "$here/build/app/zorvanix" "$@"
     ;;
+  lint)
+    install_missing
+    configure build -DCMAKE_BUILD_TYPE=Release
+    check_format
+    check_tidy build
+    ;;
   test)
     install_missing
+    check_format
     say "plain build"
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     (cd "$here/build" && ctest --output-on-failure -j"$jobs")
@@ -78,7 +118,7 @@ case "$cmd" in
     "$here/tests/golden/refresh.sh" "$here/build"
     ;;
   *)
-    say "usage: ./build.sh play|test|build|golden"
+    say "usage: ./build.sh play|test|build|lint|golden"
     exit 2
     ;;
 esac

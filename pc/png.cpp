@@ -33,7 +33,7 @@ bool image_data(std::string& png, const std::uint8_t* bytes, std::size_t bytes_p
   std::vector<Bytef> raw(row * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     raw[y * row] = 0;
-    std::copy_n(bytes + y * bytes_per_row, bytes_per_row, raw.begin() + y * row + 1);
+    std::copy_n(bytes + y * bytes_per_row, bytes_per_row, raw.data() + y * row + 1);
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packed_size, '\0');
