@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "pc/atomic_file.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -45,19 +45,6 @@ class Fd {
  private:
   int fd_;
 };
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Reads a whole regular file. nullopt when missing (silently, *missing set) or unreadable
 // (with a message).
@@ -127,55 +114,8 @@ const std::string& program_name() {
 }
 
 bool write_file_atomically(const std::string& path, const std::string& contents) {
-  if (path.empty() || path.back() == '/') {
-    report("write", path, "not a file name");
-    return false;
-  }
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string prefix = (slash == std::string::npos ? "" : dir) + "." + base + ".tmp-" +
-                             std::to_string(::getpid()) + "-";
-
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int raw = -1;
-  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    temp = prefix + std::to_string(counter++);
-    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) break;
-  }
-  if (raw < 0) {
-    report("write", path, std::strerror(errno));
-    return false;
-  }
-  Fd fd(raw);
-
-  auto fail = [&](int err) {
-    fd.close();
-    ::unlink(temp.c_str());
-    report("write", path, std::strerror(err));
-    return false;
-  };
-  if (!write_all(fd.get(), contents.data(), contents.size())) return fail(errno);
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (!fd.close()) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    report("write", path, std::strerror(err));
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    report("write", path, std::strerror(err));
-    return false;
-  }
-  // The new name is in place; syncing the directory makes it survive a power cut. Some file
-  // systems cannot sync a directory, which does not undo the write.
-  Fd dirfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirfd.get() >= 0) ::fsync(dirfd.get());
-  return true;
+  AtomicFile file(path);
+  return file.write(contents.data(), contents.size()) && file.commit();
 }
 
 void Files::add_recorded(const std::string& name, std::optional<std::string> contents) {

@@ -34,9 +34,8 @@ class Files {
   // Whether the last read that found nothing found the file missing (rather than unreadable).
   bool last_read_missing() const { return last_read_missing_; }
 
-  // Live: write a temporary file in the directory, flush and sync it, rename it over the
-  // name; on failure print one line on standard error, leave the old file, return false.
-  // Playback: keep the contents in memory.
+  // Live: replace the file atomically (write_file_atomically); on failure print one line on
+  // standard error, leave the old file, return false. Playback: keep the contents in memory.
   bool write(const std::string& name, const std::string& contents);
 
   // Playback: files written during the run, by name.
@@ -53,8 +52,8 @@ class Files {
   bool last_read_missing_ = false;
 };
 
-// Replaces path with contents atomically (temporary file in the same directory, flush,
-// fsync, rename). On failure prints one line on standard error and returns false.
+// Replaces path with contents atomically (see AtomicFile: one temporary beside the target,
+// links written through). On failure prints one line on standard error and returns false.
 bool write_file_atomically(const std::string& path, const std::string& contents);
 
 // The name that starts the one-line messages on standard error ("zorvanix" unless set).

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "pc/files.h"
-#include "pc/synth.h"
 
 namespace pc {
 
 namespace {
 
 constexpr std::size_t kHeaderBytes = 44;
-// The RIFF sizes are 32-bit: the longest recording that fits.
-constexpr std::uint64_t kMaxSamples = (0xFFFFFFFFull - kHeaderBytes) / 2;
+constexpr std::size_t kWriteBytes = 1 << 16;  // written to the file at a time
 
 void put16(std::string& s, unsigned v) {
   s.push_back(static_cast<char>(v & 0xFF));
@@ -25,20 +24,9 @@ void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
-std::uint64_t sample_count(std::uint64_t end_ms, int rate) {
-  return std::min(tone_sample(end_ms, rate), kMaxSamples);
-}
-
-}  // namespace
-
-std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end_ms, float volume,
-                       int rate) {
-  if (rate <= 0) rate = kWavRate;
-  const std::uint64_t total = sample_count(end_ms, rate);
-  const auto data_bytes = static_cast<std::uint32_t>(total * 2);
-
+std::string header(std::uint64_t samples, int rate) {
+  const auto data_bytes = static_cast<std::uint32_t>(std::min(samples, kWavMaxSamples) * 2);
   std::string wav;
-  wav.reserve(kHeaderBytes + data_bytes);
   wav += "RIFF";
   put32(wav, 36 + data_bytes);
   wav += "WAVEfmt ";
@@ -51,25 +39,77 @@ std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end
   put16(wav, 16);                                    // bits per sample
   wav += "data";
   put32(wav, data_bytes);
-
-  SquareSynth synth(rate);
-  synth.set_volume(volume);
-  render_span(synth, changes, 0, total, [&](const float* chunk, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const float v = std::clamp(chunk[i], -1.0f, 1.0f) * 32767.0f;
-      put16(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
-    }
-  });
   return wav;
 }
 
-bool write_wav(const std::string& path, const std::vector<ToneChange>& changes,
-               std::uint64_t end_ms, float volume) {
-  if (tone_sample(end_ms, kWavRate) > kMaxSamples) {
-    std::fprintf(stderr, "%s: %s: sound cut short at the largest size a WAV file holds\n",
-                 program_name().c_str(), path.c_str());
+// Appends samples to out as 16-bit little-endian values.
+void append_pcm(const float* chunk, std::size_t n, std::string& out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const float v = std::clamp(chunk[i], -1.0f, 1.0f) * 32767.0f;
+    put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
   }
-  return write_file_atomically(path, render_wav(changes, end_ms, volume));
+}
+
+}  // namespace
+
+WavWriter::WavWriter(const std::string& path, float volume, std::uint64_t max_samples)
+    : path_(path),
+      file_(path),
+      synth_(kWavRate),
+      max_samples_(std::min(max_samples, kWavMaxSamples)) {
+  synth_.set_volume(volume);
+  pending_.reserve(kWriteBytes + 4096);
+  const std::string room = header(0, kWavRate);  // completed by finish()
+  file_.write(room.data(), room.size());
+}
+
+void WavWriter::render_to(std::uint64_t ms, const ToneChange* change) {
+  std::uint64_t stop = tone_sample(ms, kWavRate);
+  if (stop > max_samples_) {
+    // Deliberate: the file stops at the most its sizes can count, said once.
+    if (!cut_ && file_.ok()) {
+      std::fprintf(stderr, "%s: %s: sound cut short at the largest size a WAV file holds\n",
+                   program_name().c_str(), path_.c_str());
+    }
+    cut_ = true;
+    stop = max_samples_;
+  }
+  if (!file_.ok()) return;
+  const std::span<const ToneChange> changes =
+      change ? std::span<const ToneChange>(change, 1) : std::span<const ToneChange>();
+  render_span(synth_, changes, 0, stop, [&](const float* chunk, std::size_t n) {
+    append_pcm(chunk, n, pending_);
+    if (pending_.size() >= kWriteBytes) {
+      file_.write(pending_.data(), pending_.size());
+      pending_.clear();
+    }
+  });
+}
+
+void WavWriter::tone(std::uint64_t ms, unsigned hz) {
+  const ToneChange change{ms, hz};
+  render_to(ms, &change);
+}
+
+bool WavWriter::finish(std::uint64_t end_ms) {
+  render_to(end_ms, nullptr);
+  file_.write(pending_.data(), pending_.size());
+  pending_.clear();
+  const std::string head = header(synth_.position(), kWavRate);
+  return file_.write_at(0, head.data(), head.size()) && file_.commit();
+}
+
+std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end_ms, float volume,
+                       int rate) {
+  if (rate <= 0) rate = kWavRate;
+  const std::uint64_t total = std::min(tone_sample(end_ms, rate), kWavMaxSamples);
+  std::string wav = header(total, rate);
+  wav.reserve(kHeaderBytes + total * 2);
+  SquareSynth synth(rate);
+  synth.set_volume(volume);
+  render_span(synth, changes, 0, total,
+              [&](const float* chunk, std::size_t n) { append_pcm(chunk, n, wav); });
+  return wav;
 }
 
 }  // namespace pc

@@ -47,7 +47,8 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const std::string& v, int) { o.play = v; }},
     {"--out", Kind::Path, "DIR", 0, 0, "with --play: write the files the game wrote into DIR",
      [](Options& o, const std::string& v, int) { o.out = v; }},
-    {"--headless", Kind::Flag, "", 0, 0, "no window and no sound, virtual time (needs no display)",
+    {"--headless", Kind::Flag, "", 0, 0,
+     "with --play: no window, no sound, virtual time (no display)",
      [](Options& o, const std::string&, int) { o.headless = true; }},
     {"--screenshot", Kind::Path, "FILE", 0, 0,
      "at the end, write the last picture as an indexed PNG",
@@ -97,6 +98,9 @@ void check_combinations(const Options& o) {
       throw UsageError{"--out: no such directory " + o.out};
     }
   }
+  // Deliberate: headless, nothing but a script can drive the game, and without one the run
+  // would end at once having done nothing.
+  if (o.headless && o.play.empty()) throw UsageError{"--headless needs --play"};
   if (!o.record.empty() && !o.play.empty()) {
     std::error_code ec;
     if (std::filesystem::equivalent(o.record, o.play, ec)) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "pc/script/recorder.h"
 #include "pc/settings.h"
 #include "pc/synth.h"
+#include "pc/user_files.h"
 #include "pc/wav.h"
 
 namespace pc {
@@ -59,20 +59,11 @@ void print_usage(const Program& program) {
 }
 
 std::string read_script_file(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    throw UsageError{"cannot read " + path + ": a directory"};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError{"cannot read " + path};
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    // Stop reading a huge file early; the reader refuses it with its own message.
-    if (text.size() > kMaxScriptBytes) break;
-  }
-  if (in.bad()) throw UsageError{"cannot read " + path};
-  return text;
+  std::string error;
+  // A huge file is refused by the reader with its own message.
+  std::optional<std::string> text = read_user_file(path, kMaxScriptBytes, &error);
+  if (!text) throw UsageError{error};
+  return std::move(*text);
 }
 
 std::uint32_t seed_from_clock() {
@@ -80,10 +71,11 @@ std::uint32_t seed_from_clock() {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
-// Passes everything to the real host and notes the wait in which the host ended the run.
+// Passes everything to the real host, notes the wait in which the host ended the run, and
+// feeds the speaker's changes to the WAV as they happen.
 class ExitWatch final : public Host {
  public:
-  explicit ExitWatch(Host& inner) : inner_(inner) {}
+  ExitWatch(Host& inner, WavWriter* wav) : inner_(inner), wav_(wav) {}
   void video_mode_changed(Machine& m, bool graphics) override {
     inner_.video_mode_changed(m, graphics);
   }
@@ -95,11 +87,15 @@ class ExitWatch final : public Host {
       throw;
     }
   }
-  void speaker_changed(Machine& m, unsigned hz) override { inner_.speaker_changed(m, hz); }
+  void speaker_changed(Machine& m, unsigned hz) override {
+    if (wav_) wav_->tone(m.clock_ms(), hz);
+    inner_.speaker_changed(m, hz);
+  }
   std::optional<std::uint64_t> exit_wait() const { return exit_wait_; }
 
  private:
   Host& inner_;
+  WavWriter* wav_;
   std::optional<std::uint64_t> exit_wait_;
 };
 
@@ -132,15 +128,13 @@ std::string files_folder(const Options& o, bool playing, bool* saving, const Pro
 }
 
 // Everything the run was asked to write at its end. False if any of it failed.
-bool write_outputs(const Options& o, Machine& m) {
+bool write_outputs(const Options& o, Machine& m, WavWriter* wav) {
   bool ok = true;
   if (!o.screenshot.empty()) {
     ok &= write_indexed_png(o.screenshot, m.screen().data(), kScreenWidth, kScreenHeight,
                             m.dac().data());
   }
-  if (!o.wav.empty()) {
-    ok &= write_wav(o.wav, m.tone_log(), m.clock_ms(), speaker_peak(o.sdl.volume));
-  }
+  if (wav) ok &= wav->finish(m.clock_ms());
   if (!o.out.empty() && m.files().mode() == Files::Mode::Playback) {
     ok &= m.files().save_written(o.out);
   }
@@ -198,6 +192,13 @@ int run(int argc, char** argv, const Program& program) {
   else if (!options.out.empty())
     options.sdl.screenshot_dir = join_path(options.out, kScreenshotFolder);
 
+  // The WAV is written as the run goes: a file that cannot be started is refused now.
+  std::unique_ptr<WavWriter> wav;
+  if (!options.wav.empty()) {
+    wav = std::make_unique<WavWriter>(options.wav, speaker_peak(options.sdl.volume));
+    if (!wav->ok()) return 2;
+  }
+
   std::unique_ptr<DemoRecorder> recorder;
   if (!options.record.empty()) {
     std::string error;
@@ -236,10 +237,10 @@ int run(int argc, char** argv, const Program& program) {
 
   int status = 0;
   {
-    ExitWatch watch(*host);
+    ExitWatch watch(*host, wav.get());
     Machine m(watch);
     m.set_run_seed(seed);
-    m.set_tone_logging(!options.wav.empty());
+    m.set_tone_logging(false);  // the WAV takes the changes as they come
     m.files().set_directory(folder);
     if (!saving) m.files().set_mode(Files::Mode::Playback);  // writes stay in memory
     if (playing) {
@@ -256,9 +257,16 @@ int run(int argc, char** argv, const Program& program) {
       status = 1;
     }
     m.set_observer(nullptr);
-    // A replay must end where this run ended: in the host's wait, or by the game itself.
-    if (recorder) recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
-    if (!write_outputs(options, m) && status == 0) status = 1;
+    try {
+      // A replay must end where this run ended: in the host's wait, or by the game itself.
+      if (recorder) recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
+      if (!write_outputs(options, m, wav.get()) && status == 0) status = 1;
+    } catch (const std::exception& e) {
+      // Deliberate: the outputs of a finished run can fail in any way (memory too), and
+      // each failure is one line and status 1, never an abort.
+      std::fprintf(stderr, "%s: writing what the run made: %s\n", program.name, e.what());
+      status = 1;
+    }
     set_machine(nullptr);
   }
   // What the player changed about the window is remembered for next time; a demo being

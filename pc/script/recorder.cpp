@@ -1,5 +1,7 @@
 #include "pc/script/recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "pc/files.h"
 #include "pc/script/key_names.h"
 #include "pc/script/script.h"
+#include "pc/user_files.h"
 
 namespace pc {
 
@@ -125,9 +128,17 @@ class FileRecorder final : public DemoRecorder {
 
 std::unique_ptr<DemoRecorder> DemoRecorder::create(const std::string& path, std::uint32_t seed,
                                                    std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  // Deliberate: a demo never replaces an existing file (the high-score table was lost to a
+  // slip of the name); a pipe or device is written only when something reads from it.
+  std::string reason;
+  const int fd = create_user_file(path, &reason);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
   if (!f) {
-    if (error) *error = "cannot create demo " + path + ": " + std::strerror(errno);
+    if (fd >= 0) {
+      reason = "cannot write " + path + ": " + std::strerror(errno);
+      ::close(fd);
+    }
+    if (error) *error = "--record: " + reason;
     return nullptr;
   }
   auto rec = std::make_unique<FileRecorder>(f, path);

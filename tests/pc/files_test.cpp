@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "pc/atomic_file.h"
 #include "pc/dos.h"
 #include "tests/support/test_host.h"
 
@@ -88,6 +90,90 @@ TEST_F(FilesTest, FailedWritesKeepTheOldFileAndSayWhyOnOneLine) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(write_file_atomically((dir / "missing" / "x").string(), "data"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("missing/x"), std::string::npos);
+}
+
+TEST_F(FilesTest, SavesKilledBeforeTheRenameLeaveAtMostOneTemporary) {
+  put(dir / "a.sco", "old");
+  const std::string path = (dir / "a.sco").string();
+  // Each save is ended by _exit half-way, as a kill would end it: no destructor runs.
+  for (int run = 0; run < 5; ++run) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      AtomicFile f(path);
+      f.write("half", 4);
+      ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(slurp(dir / "a.sco"), "old");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{".a.sco.tmp", "a.sco"}));
+
+  // The next save takes the leftover over: a shorter file leaves nothing of it behind.
+  put(dir / ".a.sco.tmp", std::string(100, 'x'));
+  EXPECT_TRUE(m.files().write("a.sco", "new"));
+  EXPECT_EQ(slurp(dir / "a.sco"), "new");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"a.sco"});
+}
+
+TEST_F(FilesTest, OddThingsUnderTheTemporaryNameAreRemovedAndNeverWrittenThrough) {
+  put(dir / "other", "untouched");
+  fs::create_symlink("other", dir / ".a.sco.tmp");
+  EXPECT_TRUE(m.files().write("a.sco", "one"));
+  ASSERT_EQ(::mkfifo((dir / ".a.sco.tmp").c_str(), 0600), 0);  // no reader: must not hang
+  EXPECT_TRUE(m.files().write("a.sco", "two"));
+  EXPECT_EQ(slurp(dir / "a.sco"), "two");
+  EXPECT_EQ(slurp(dir / "other"), "untouched");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.sco", "other"}));
+}
+
+TEST_F(FilesTest, TwoProgramsSavingTheSameFileAtOnceEachLeaveAWholeFile) {
+  const std::string path = (dir / "a.sco").string();
+  const std::string one(200000, '1'), two(300000, '2');
+  auto start_saver = [&](const std::string& contents) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int i = 0; i < 50; ++i)
+        if (!write_file_atomically(path, contents)) ::_exit(1);
+      ::_exit(0);
+    }
+    return pid;
+  };
+  const pid_t a = start_saver(one), b = start_saver(two);
+  int status_a = -1, status_b = -1;
+  ::waitpid(a, &status_a, 0);
+  ::waitpid(b, &status_b, 0);
+  EXPECT_EQ(status_a, 0);
+  EXPECT_EQ(status_b, 0);
+  const std::string last = slurp(path);
+  EXPECT_TRUE(last == one || last == two) << last.size() << " bytes";
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"a.sco"});
+}
+
+TEST_F(FilesTest, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+  fs::create_directories(dir / "elsewhere" / "deeper");
+  put(dir / "elsewhere" / "deeper" / "real.sco", "old");
+  fs::create_symlink("deeper/real.sco", dir / "elsewhere" / "hop");  // a relative chain
+  fs::create_symlink(dir / "elsewhere" / "hop", dir / "a.sco");
+  EXPECT_TRUE(m.files().write("a.sco", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir / "a.sco"));
+  EXPECT_TRUE(fs::is_symlink(dir / "elsewhere" / "hop"));
+  EXPECT_EQ(slurp(dir / "elsewhere" / "deeper" / "real.sco"), "new");
+  EXPECT_EQ(m.files().read("a.sco"), std::optional<std::string>("new"));
+  // The temporary lived beside the real file, and is gone.
+  EXPECT_EQ(entries(dir / "elsewhere" / "deeper"), std::vector<std::string>{"real.sco"});
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.sco", "elsewhere"}));
+
+  // A link to a file not there yet creates it; a loop of links is one line and no file.
+  fs::create_symlink("made.sco", dir / "b.sco");
+  EXPECT_TRUE(m.files().write("b.sco", "made"));
+  EXPECT_EQ(slurp(dir / "made.sco"), "made");
+  fs::create_symlink("loop2", dir / "loop1");
+  fs::create_symlink("loop1", dir / "loop2");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(m.files().write("loop1", "x"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "zorvanix: cannot write " + (dir / "loop1").string() +
+                     ": Too many levels of symbolic links\n");
 }
 
 TEST_F(FilesTest, UnwritableDirectoryKeepsTheOldFile) {

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "pc/atomic_file.h"
 #include "pc/synth.h"
+#include "tests/support/files.h"
 
 namespace pc {
 namespace {
@@ -108,6 +111,48 @@ TEST(Wav, NoClicksWhereTheToneStartsStopsOrChanges) {
   const int edges =
       std::max(max_step(s, start + 1000, change - 10), max_step(s, change + 10, stop));
   EXPECT_LE(max_step(s, change - 3, change + 3), edges);
+}
+
+class WavFile : public ::testing::Test {
+ protected:
+  WavFile() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zx-wav-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    path = (dir / "run.wav").string();
+  }
+  ~WavFile() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+  std::string path;
+};
+
+TEST_F(WavFile, IsWrittenWhileTheRunGoesAndEndsAsTheWholeRenderWould) {
+  const std::vector<ToneChange> changes = {{0, 440}, {30000, 0}, {45000, 880}, {60000, 0}};
+  const std::string temporary = AtomicFile::temporary_for(path);
+  WavWriter wav(path, 0.4f);
+  ASSERT_TRUE(wav.ok());
+  for (const ToneChange& c : changes) wav.tone(c.ms, c.hz);
+  // A minute of sound is on the disk before the run ends, and nothing under the name yet.
+  EXPECT_GT(std::filesystem::file_size(temporary), 5000000u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(wav.finish(61000));
+  EXPECT_EQ(zxtest::slurp(path), render_wav(changes, 61000, 0.4f));
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+TEST_F(WavFile, ARunLongerThanTheFormatHoldsStopsThereWithOneLine) {
+  WavWriter wav(path, 0.5f, 1000);  // a tiny limit in place of the 32-bit one
+  wav.tone(0, 440);
+  ::testing::internal::CaptureStderr();
+  wav.tone(10, 0);  // 441 samples: within
+  wav.tone(50, 440);
+  wav.tone(90, 0);
+  ASSERT_TRUE(wav.finish(5000));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zorvanix: " + path + ": sound cut short at the largest size a WAV file holds\n");
+  const std::string w = zxtest::slurp(path);
+  ASSERT_EQ(w.size(), 44u + 2000u);
+  EXPECT_EQ(u32(w, 4), 36u + 2000u);
+  EXPECT_EQ(u32(w, 40), 2000u);
 }
 
 TEST(SquareSynth, PitchChangeKeepsThePhase) {

@@ -1,17 +1,26 @@
 // pc::run through the headless host with a tiny program: status, outputs, playback safety.
 #include "pc/run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "pc/dos.h"
+#include "pc/user_files.h"
 #include "tests/support/files.h"
 #include "tests/support/picture.h"
 
@@ -77,6 +86,13 @@ void tiny_program() {
 
 const Program kTiny{"zorvanix", "9.8.7", &tiny_program};
 
+// Five minutes of one tone.
+void long_tone_program() {
+  dos::sound(440);
+  for (int minute = 0; minute < 5; ++minute) dos::delay(60000);
+  dos::nosound();
+}
+
 // ---- helpers ----
 
 using zxtest::slurp;
@@ -117,12 +133,12 @@ class RunTest : public ::testing::Test {
 
   fs::path outside() const { return root_ / "outside"; }
 
-  int run_args(std::vector<std::string> args) {
+  int run_args(std::vector<std::string> args, const Program& program = kTiny) {
     args.insert(args.begin(), "zorvanix");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return pc::run(static_cast<int>(args.size()), argv.data(), kTiny);
+    return pc::run(static_cast<int>(args.size()), argv.data(), program);
   }
 
   fs::path old_cwd_, root_;
@@ -234,7 +250,8 @@ TEST_F(RunTest, RefusesBadOptionsAndScriptsWithOneLineAndStatusTwo) {
       {{"--volume", "-1"}, "zorvanix: --volume wants a number 0..100, not '-1'"},
       {{"--headless", "--play"}, "zorvanix: --play needs a value"},
       {{"--mute=1"}, "zorvanix: --mute takes no value"},
-      {{"--headless", "--play", "missing.txt"}, "zorvanix: cannot read missing.txt"},
+      {{"--headless", "--play", "missing.txt"},
+       "zorvanix: cannot read missing.txt: No such file or directory"},
       {{"--headless", "--play", "adir"}, "zorvanix: cannot read adir: a directory"},
       {{"--headless", "--play", "bad.txt"}, "bad.txt:3: unknown key 'NoSuchKey'"},
       {{"--headless", "--out", "adir"}, "zorvanix: --out needs --play"},
@@ -242,8 +259,14 @@ TEST_F(RunTest, RefusesBadOptionsAndScriptsWithOneLineAndStatusTwo) {
        "zorvanix: --out: no such directory nodir"},
       {{"--headless", "--play", "s.txt", "--record", "s.txt"},
        "zorvanix: --record would overwrite the demo being played, s.txt"},
-      {{"--headless", "--record", "nodir/demo.txt"},
-       "zorvanix: cannot create demo nodir/demo.txt: No such file or directory"},
+      {{"--headless"}, "zorvanix: --headless needs --play"},
+      {{"--headless", "--screenshot", "x.png"}, "zorvanix: --headless needs --play"},
+      {{"--record", "nodir/demo.txt"},
+       "zorvanix: --record: cannot create nodir/demo.txt: No such file or directory"},
+      {{"--record", "s.txt"},
+       "zorvanix: --record: s.txt already exists (a new file is made, never one written over)"},
+      {{"--headless", "--play", "s.txt", "--wav", "nodir/x.wav"},
+       "zorvanix: cannot write nodir/x.wav: No such file or directory"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();
@@ -255,6 +278,82 @@ TEST_F(RunTest, RefusesBadOptionsAndScriptsWithOneLineAndStatusTwo) {
   }
   EXPECT_EQ(slurp("s.txt"), kScript);
   EXPECT_EQ(listing("."), (std::set<std::string>{"s.txt", "bad.txt", "adir"}));
+}
+
+TEST_F(RunTest, PipesNobodyUsesAreRefusedAtOnceAndPipesInUseWork) {
+  spit("s.txt", kScript);
+  // Runs with args; a run still going after a long while is stuck in an open, which
+  // unstick then releases so that the test can fail instead of hanging.
+  auto run_or_unstick = [&](std::vector<std::string> args, const char* fifo, int unstick_mode) {
+    auto run = std::async(std::launch::async, [&] { return run_args(args); });
+    if (run.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "stuck on " << fifo;
+      ::close(::open(fifo, unstick_mode | O_NONBLOCK));
+    }
+    return run.get();
+  };
+
+  ASSERT_EQ(::mkfifo("in.fifo", 0600), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_or_unstick({"--headless", "--play", "in.fifo"}, "in.fifo", O_WRONLY), 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zorvanix: cannot read in.fifo: a pipe that no program writes into\n");
+  EXPECT_FALSE(g_entered);
+
+  ASSERT_EQ(::mkfifo("out.fifo", 0600), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(
+      run_or_unstick({"--headless", "--play", "s.txt", "--record", "out.fifo"}, "out.fifo", 0), 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zorvanix: --record: cannot write out.fifo: a pipe that no program reads from\n");
+  EXPECT_FALSE(g_entered);
+
+  // A pipe from a command that takes longer to write than a pipe nobody uses is given.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  std::thread slow([&] {
+    std::this_thread::sleep_for(kPipeWriterWait + std::chrono::milliseconds(300));
+    EXPECT_EQ(::write(pipe_ends[1], kScript, std::strlen(kScript)),
+              static_cast<ssize_t>(std::strlen(kScript)));
+    ::close(pipe_ends[1]);
+  });
+  EXPECT_EQ(run_args({"--headless", "--play", "/dev/fd/" + std::to_string(pipe_ends[0])}), 0);
+  slow.join();
+  ::close(pipe_ends[0]);
+  EXPECT_EQ(g_log.back(), "got 13");
+
+  // A named pipe whose writer comes a moment later, and one recorded into with a reader.
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream("in.fifo") << kScript;
+  });
+  const int reader = ::open("out.fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  g_log.clear();
+  EXPECT_EQ(run_or_unstick({"--headless", "--play", "in.fifo", "--record", "out.fifo"}, "in.fifo",
+                           O_WRONLY),
+            0);
+  late.join();
+  EXPECT_EQ(g_log.back(), "got 13");
+  char demo[64] = {};
+  EXPECT_GT(::read(reader, demo, sizeof demo - 1), 0);
+  ::close(reader);
+  EXPECT_EQ(std::string(demo).rfind("format 1\nseed 42\n", 0), 0u) << demo;
+}
+
+TEST_F(RunTest, TheWavOfALongRunGoesToTheFileAsItIsMadeNotIntoMemory) {
+  spit("s.txt", "seed 1\n");
+  const fs::path wav = outside() / "long.wav";
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  ASSERT_EQ(run_args({"--headless", "--play", "s.txt", "--wav", wav.string()},
+                     Program{"zorvanix", "1", &long_tone_program}),
+            0);
+  ::getrusage(RUSAGE_SELF, &after);
+  const std::uintmax_t samples = 5 * 60 * 44100;
+  EXPECT_EQ(fs::file_size(wav), 44 + 2 * samples);
+  // Held in memory, the 26 MB of samples would raise the peak by at least that much.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "KiB";
 }
 
 TEST_F(RunTest, HelpAndVersion) {

@@ -110,7 +110,8 @@ TEST(DemoRecorder, ADemoCutShortKeepsWhatWasPlayed) {
 TEST(DemoRecorder, ReportsAFileItCannotCreate) {
   std::string error;
   EXPECT_FALSE(DemoRecorder::create("/nonexistent-dir/x/demo.txt", 1, &error));
-  EXPECT_NE(error.find("cannot create demo /nonexistent-dir/x/demo.txt"), std::string::npos);
+  EXPECT_EQ(error,
+            "--record: cannot create /nonexistent-dir/x/demo.txt: No such file or directory");
 }
 
 }  // namespace

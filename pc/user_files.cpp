@@ -1,0 +1,123 @@
+#include "pc/user_files.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+bool set_blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+int ms_left(std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      until - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+std::optional<std::string> read_user_file(const std::string& path, std::size_t limit,
+                                          std::string* error) {
+  auto fail = [&](const char* reason) {
+    *error = "cannot read " + path + ": " + reason;
+    return std::nullopt;
+  };
+  // Deliberate: opening never waits, as a named pipe would wait here for a writer that may
+  // never come.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail("a directory");
+  const bool pipe = S_ISFIFO(st.st_mode);
+  if (!pipe && !set_blocking(fd.get())) return fail(std::strerror(errno));
+
+  // A pipe with no writer reads as its end. One that has a writer (a pipe from a running
+  // command) is read for as long as the writer takes; a named pipe gets a short while for
+  // a writer to come.
+  const auto until = std::chrono::steady_clock::now() + kPipeWriterWait;
+  bool writer = false;
+  std::string text;
+  char chunk[65536];
+  while (text.size() <= limit) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n > 0) {
+      text.append(chunk, static_cast<std::size_t>(n));
+      writer = true;
+      continue;
+    }
+    if (n == 0 && (!pipe || writer)) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return fail(std::strerror(errno));
+    if (n < 0) writer = true;  // there is a writer, with nothing written yet
+    pollfd p{fd.get(), POLLIN, 0};
+    const int ready = ::poll(&p, 1, writer ? -1 : ms_left(until));
+    if (ready < 0 && errno != EINTR) return fail(std::strerror(errno));
+    if (ready == 0) return fail("a pipe that no program writes into");
+    // Data, or a writer that came and went: the next read tells which.
+    if (ready > 0) writer = true;
+  }
+  return text;
+}
+
+int create_user_file(const std::string& path, std::string* error) {
+  // A new name only: O_EXCL refuses whatever is there, a link to a missing file included.
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() >= 0) return fd.release();
+  if (errno != EEXIST) {
+    *error = "cannot create " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    *error = path + " already exists (a new file is made, never one written over)";
+    return -1;
+  }
+  // A pipe or a device. Without O_NONBLOCK, a pipe with no reader would wait for one here.
+  Descriptor special(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (special.get() < 0) {
+    *error = "cannot write " + path + ": " +
+             (errno == ENXIO ? "a pipe that no program reads from" : std::strerror(errno));
+    return -1;
+  }
+  struct stat opened {};
+  if (::fstat(special.get(), &opened) != 0 || S_ISREG(opened.st_mode)) {
+    *error = path + " already exists (a new file is made, never one written over)";
+    return -1;
+  }
+  if (!set_blocking(special.get())) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  return special.release();
+}
+
+}  // namespace pc
