@@ -18,10 +18,10 @@ namespace pc {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel allows in one path
-constexpr int kOpenAttempts = 8;
+constexpr int kOddTries = 4;   // odd things under the temporary's name removed in a row
 // How long a replacement waits for another program replacing the same file.
-constexpr auto kLockWait = std::chrono::seconds(2);
-constexpr auto kLockPoll = std::chrono::milliseconds(10);
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockPoll = std::chrono::milliseconds(2);
 
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -57,19 +57,14 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Takes the lock that keeps two replacements of one target apart. False when another
-// program holds it for too long.
-bool lock(int fd) {
-  const auto until = std::chrono::steady_clock::now() + kLockWait;
+// Waits for the lock that keeps two replacements of one target apart (another run of the
+// program saving the same file at the same moment). False when the time is up.
+bool lock(int fd, std::chrono::steady_clock::time_point until) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
-    // File systems without locks: go on unlocked, as before locks existed.
-    if (errno != EWOULDBLOCK) return true;
-    if (std::chrono::steady_clock::now() >= until) {
-      errno = EBUSY;
-      return false;
-    }
+    if (errno != EWOULDBLOCK) return true;  // a file system without locks: unlocked, as before
+    if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(kLockPoll);
   }
 }
@@ -95,11 +90,13 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     return;
   }
   temp_ = temporary_for(target_);
+  int odd = 0;
   // Deliberate: one fixed name per target, so a temporary left by a killed run is taken
   // over here instead of piling up. Another program replacing the same target holds the
   // lock on it; once that one has renamed the temporary, the name leads to a new file and
   // the open is tried again.
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+  const auto until = std::chrono::steady_clock::now() + kLockWait;
+  while (fd_ < 0) {
     const int fd =
         ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -107,7 +104,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
       // Something odd under the temporary's name (a link, a pipe, a file of another user):
       // it is ours to remove.
       if ((err == ELOOP || err == ENXIO || err == EACCES || err == EPERM) &&
-          ::unlink(temp_.c_str()) == 0)
+          ::unlink(temp_.c_str()) == 0 && ++odd < kOddTries)
         continue;
       fail(err);
       return;
@@ -116,12 +113,13 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       ::close(fd);
       ::unlink(temp_.c_str());
-      continue;
+      if (++odd < kOddTries) continue;
+      fail(EEXIST);
+      return;
     }
-    if (!lock(fd)) {
-      const int err = errno;
+    if (!lock(fd, until)) {
       ::close(fd);
-      fail(err);
+      fail(EBUSY);
       return;
     }
     struct stat named {};
@@ -129,16 +127,9 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
       ::close(fd);  // renamed by the program that held the lock: start again
       continue;
     }
-    if (::ftruncate(fd, 0) != 0) {
-      const int err = errno;
-      ::close(fd);
-      fail(err);
-      return;
-    }
     fd_ = fd;
-    return;
   }
-  fail(EBUSY);
+  if (::ftruncate(fd_, 0) != 0) fail(errno);
 }
 
 AtomicFile::~AtomicFile() {
@@ -146,10 +137,11 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::discard() {
-  if (fd_ < 0) return;
-  ::unlink(temp_.c_str());  // while the lock is held, so it is our temporary
-  ::close(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) {
+    ::unlink(temp_.c_str());  // while the lock is held, so it is our temporary
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 bool AtomicFile::fail(int err) {
@@ -194,8 +186,8 @@ bool AtomicFile::commit() {
   if (fd_ < 0) return false;
   if (::fsync(fd_) != 0) return fail(errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
-  // The rename is done while the lock is held: closing drops it, and a program waiting for
-  // it finds the name gone and starts again. The data is synced, so the close cannot lose it.
+  // The rename is done while the lock is held: closing drops it. The data is synced, so
+  // the close cannot lose it.
   ::close(fd_);
   fd_ = -1;
   // Syncing the folder makes the new name survive a power cut. Some file systems cannot

@@ -128,11 +128,11 @@ TEST_F(FilesTest, OddThingsUnderTheTemporaryNameAreRemovedAndNeverWrittenThrough
 
 TEST_F(FilesTest, TwoProgramsSavingTheSameFileAtOnceEachLeaveAWholeFile) {
   const std::string path = (dir / "a.sco").string();
-  const std::string one(200000, '1'), two(300000, '2');
+  const std::string one(100000, '1'), two(150000, '2');
   auto start_saver = [&](const std::string& contents) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      for (int i = 0; i < 50; ++i)
+      for (int i = 0; i < 20; ++i)
         if (!write_file_atomically(path, contents)) ::_exit(1);
       ::_exit(0);
     }

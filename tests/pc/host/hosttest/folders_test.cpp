@@ -20,6 +20,10 @@ using zxtest::listing;
 using zxtest::slurp;
 
 constexpr const char* kNoXdg = "-u XDG_DATA_HOME -u XDG_CONFIG_HOME ";
+// A live run that ends at once: the files' folder is made, then no window can open.
+constexpr const char* kNoWindow = "SDL_VIDEODRIVER=no-such-driver ";
+constexpr const char* kNoWindowLine =
+    "hosttest: cannot open a window: no-such-driver not available\n";
 
 class PlayerFiles : public ::testing::Test {
  protected:
@@ -41,32 +45,30 @@ class PlayerFiles : public ::testing::Test {
 };
 
 TEST_F(PlayerFiles, TheDataFolderIsMadeWhereTheXdgRulesSay) {
-  // No XDG variables: under HOME. Headless and without input the run ends at the first key
-  // wait, after the folder was made.
-  ASSERT_EQ(run(kNoXdg + home(), "--headless"), 0) << err;
-  EXPECT_EQ(err, "");
+  // No XDG variables: under HOME.
+  ASSERT_EQ(run(kNoXdg + home() + kNoWindow, ""), 1) << err;
+  EXPECT_EQ(err, kNoWindowLine);
   const fs::path made = root / "home" / ".local" / "share" / "zorvanix";
   ASSERT_TRUE(fs::is_directory(made));
   EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(listing(root / "cwd"), std::set<std::string>{});
-  EXPECT_FALSE(fs::exists(root / "home" / ".config"));  // headless: no settings file
 
-  ASSERT_EQ(run(home() + "XDG_DATA_HOME=" + (root / "data").string(), "--headless"), 0) << err;
+  ASSERT_EQ(run(kNoWindow + home() + "XDG_DATA_HOME=" + (root / "data").string(), ""), 1) << err;
   EXPECT_TRUE(fs::is_directory(root / "data" / "zorvanix"));
 }
 
 TEST_F(PlayerFiles, AFolderThatCannotBeMadeIsOneLineAndThePlayGoesOn) {
   { std::ofstream(root / "taken") << "a file"; }
-  EXPECT_EQ(run(home() + "XDG_DATA_HOME=" + (root / "taken").string(), "--headless"), 0);
+  EXPECT_EQ(run(kNoWindow + home() + "XDG_DATA_HOME=" + (root / "taken").string(), ""), 1);
   EXPECT_EQ(err.rfind("hosttest: cannot make the folder for the game's files " +
                           (root / "taken" / "zorvanix").string() + ": ",
                       0),
             0u)
       << err;
   EXPECT_NE(err.find("playing without saving"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // and the window's line
 
-  EXPECT_EQ(run("-u HOME " + std::string(kNoXdg), "--headless"), 0);
+  EXPECT_EQ(run("-u HOME " + std::string(kNoXdg) + kNoWindow, ""), 1);
   EXPECT_NE(err.find("HOME is not set"), std::string::npos) << err;
   EXPECT_EQ(listing(root / "cwd"), std::set<std::string>{});
 }
@@ -83,7 +85,7 @@ TEST_F(PlayerFiles, DirNamesTheFolderTheGameReads) {
   // A demo being played writes only into --out, --dir or not.
   EXPECT_EQ(listing(mine), std::set<std::string>{"hosttest.in"});
 
-  EXPECT_EQ(run(home(), "--headless --dir nowhere"), 2);
+  EXPECT_EQ(run(home(), "--headless --play moves.txt --dir nowhere"), 2);
   EXPECT_EQ(err, "hosttest: --dir: no such directory nowhere\n");
 }
 
