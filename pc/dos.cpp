@@ -168,12 +168,20 @@ int fopen_error() {
   return last_fopen_error;
 }
 
+bool fwritesreachdisk() {
+  return machine().files().mode() == pc::Files::Mode::Live;
+}
+
+bool freadfromdemo() {
+  return machine().files().last_read_recorded();
+}
+
 FILE* fopen(const char* name, const char* mode) {
   last_fopen_error = EACCES;
   if (name == nullptr || !pc::is_plain_file_name(name) || mode == nullptr) return nullptr;
   const std::string_view m(mode);
-  const bool reading = m == "r" || m == "rt";
-  const bool writing = m == "w" || m == "wt";
+  const bool reading = m == "r" || m == "rt" || m == "rb";
+  const bool writing = m == "w" || m == "wt" || m == "wb";
   if (!reading && !writing) return nullptr;
 
   last_fopen_error = 0;
@@ -187,7 +195,7 @@ FILE* fopen(const char* name, const char* mode) {
       delete f;
       return nullptr;
     }
-    f->data = from_text_mode(*contents);
+    f->data = m == "rb" ? std::move(*contents) : from_text_mode(*contents);
   }
   return f;
 }
@@ -233,6 +241,12 @@ bool append(FILE* f, const char* s, std::size_t len) {
 }
 
 }  // namespace
+
+int fputc(int c, FILE* f) {
+  if (f == nullptr || !f->writing) return kEof;
+  const char byte = static_cast<char>(c);
+  return append(f, &byte, 1) ? static_cast<unsigned char>(byte) : kEof;
+}
 
 int fputs(const char* s, FILE* f) {
   if (s == nullptr || f == nullptr || !f->writing) return kEof;

@@ -52,13 +52,22 @@ int random(int n);  // ((long) rand() * n) / 32768
 // Text files. Reads see the whole file as it was when opened; a file opened for writing
 // replaces the old one only when it is closed successfully, so a crash never leaves half a file.
 struct FILE;
-FILE* fopen(const char* name, const char* mode);  // "r"/"rt" or "w"/"wt"
+// "r"/"rt" or "w"/"wt"; "rb" reads the bytes as they are ("wb" is "w": writes are never
+// translated).
+FILE* fopen(const char* name, const char* mode);
 // Why the last fopen for reading failed: 0 (it did not), ENOENT (no such file) or EACCES
 // (the file is there but cannot be read, or the name is not allowed).
 int fopen_error();
+// Port extensions for the game's messages about its files: whether files written now reach
+// the disk (false while a demo plays, when they stay in memory for the run), and whether the
+// last fopen for reading was answered by the demo being played (from the files its
+// recording read) rather than by the folder.
+bool fwritesreachdisk();
+bool freadfromdemo();
 int fclose(FILE* f);  // 0, or EOF (-1) when the file could not be written
 int fgetc(FILE* f);   // next byte 0..255, or EOF (-1)
 char* fgets(char* buf, int size, FILE* f);
+int fputc(int c, FILE* f);  // c, or EOF
 int fputs(const char* s, FILE* f);
 int fprintf(FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

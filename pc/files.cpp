@@ -125,7 +125,9 @@ void Files::add_recorded(const std::string& name, std::optional<std::string> con
 std::optional<std::string> Files::read(const std::string& name) {
   std::optional<std::string> result;
   bool missing = false;
+  last_read_recorded_ = false;
   if (auto it = recorded_.find(name); it != recorded_.end() && !it->second.empty()) {
+    last_read_recorded_ = true;
     result = std::move(it->second.front());
     it->second.pop_front();
     missing = !result;

@@ -33,6 +33,8 @@ class Files {
   std::optional<std::string> read(const std::string& name);
   // Whether the last read that found nothing found the file missing (rather than unreadable).
   bool last_read_missing() const { return last_read_missing_; }
+  // Whether the last read was answered by a demo's record.
+  bool last_read_recorded() const { return last_read_recorded_; }
 
   // Live: replace the file atomically (write_file_atomically); on failure print one line on
   // standard error, leave the old file, return false. Playback: keep the contents in memory.
@@ -50,6 +52,7 @@ class Files {
   std::map<std::string, std::deque<std::optional<std::string>>> recorded_;
   std::map<std::string, std::string> written_;
   bool last_read_missing_ = false;
+  bool last_read_recorded_ = false;
 };
 
 // Replaces path with contents atomically (see AtomicFile: one temporary beside the target,

@@ -254,10 +254,10 @@ TEST_F(FilesTest, FopenRefusesPathsAndUnknownModes) {
   for (const char* name : {"", "a/b", "/etc/passwd", "../ok", "..", "a\\b"})
     EXPECT_EQ(dos::fopen(name, "r"), nullptr) << name;
   EXPECT_EQ(dos::fopen(nullptr, "r"), nullptr);
-  for (const char* mode : {"", "a", "r+", "rb", "w+", "wb", "rw", "x"})
+  for (const char* mode : {"", "a", "r+", "w+", "rw", "x", "ab"})
     EXPECT_EQ(dos::fopen("ok", mode), nullptr) << mode;
   EXPECT_EQ(dos::fopen("missing", "r"), nullptr);
-  for (const char* mode : {"r", "rt"}) {
+  for (const char* mode : {"r", "rt", "rb"}) {
     dos::FILE* f = dos::fopen("ok", mode);
     ASSERT_NE(f, nullptr) << mode;
     EXPECT_EQ(dos::fgetc(f), 'x');
@@ -312,6 +312,16 @@ TEST_F(FilesTest, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
   for (int c; (c = dos::fgetc(f)) != -1;) text.push_back(static_cast<char>(c));
   EXPECT_EQ(text, "12\n34\nlone\rcr\n");
   dos::fclose(f);
+
+  // "rb" gives the bytes as they are, and fputc writes them back the same.
+  dos::FILE* raw = dos::fopen("dos.dat", "rb");
+  dos::FILE* copy = dos::fopen("copy.dat", "wb");
+  ASSERT_NE(raw, nullptr);
+  ASSERT_NE(copy, nullptr);
+  for (int c; (c = dos::fgetc(raw)) != -1;) EXPECT_EQ(dos::fputc(c, copy), c);
+  dos::fclose(raw);
+  EXPECT_EQ(dos::fclose(copy), 0);
+  EXPECT_EQ(slurp(dir / "copy.dat"), slurp(dir / "dos.dat"));
 }
 
 TEST_F(FilesTest, FcloseReportsAFailedWriteAndLeavesTheOldFile) {

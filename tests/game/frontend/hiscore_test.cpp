@@ -143,6 +143,8 @@ TEST_F(Hiscore, LoadingForgivesHandEdits) {
     std::vector<Entry> want;  // the first entries of mission 1; every other entry is empty
   } cases[] = {
       {"LF only", "ABC\n12\n3\nDE\n4\n5\n", {{"ABC", 12, 3}, {"DE", 4, 5}}},
+      {"CR only", "ABC\r12\r3\rDE\r4\r5\r", {{"ABC", 12, 3}, {"DE", 4, 5}}},
+      {"CR and CR LF mixed", "ABC\r12\r\n3\r\r\n4\r5\r", {{"ABC", 12, 3}, {"", 4, 5}}},
       {"no last line break", "ABC\r\n12\r\n3", {{"ABC", 12, 3}}},
       {"short: a place cut off", "ABC\r\n12\r\n3\r\nDE\r\n4\r\n", {{"ABC", 12, 3}, {"DE", 4, 0}}},
       {"blanks round numbers", "X\n  42  \n\t7 \n", {{"X", 42, 7}}},
@@ -173,6 +175,73 @@ TEST_F(Hiscore, LoadingForgivesHandEdits) {
         EXPECT_EQ(game::hiname[m][p][3], 0);
       }
   }
+}
+
+TEST_F(Hiscore, AFileThatDidNotReadAsATableIsKeptBeforeTheFirstSave) {
+  const std::string table = [&] {
+    set(3, 4, {"ABC", 777, 6});
+    game::savehiscores();
+    return get("zorvanix.sco");
+  }();
+  struct Case {
+    const char* what;
+    std::string file;
+    bool kept;
+  } cases[] = {
+      {"a demo", "format 1\nseed 42\nwait 10\nkey F1\nend\n", true},
+      {"junk after a number", "A\n12abc\n3\n", true},
+      {"no number", "A\n\n3\n", true},
+      {"a number too large", "A\n1\n70000\n", true},
+      {"initials too long", "ABCD\n1\n2\n", true},
+      {"a line too long", "A\n" + std::string(100, '1') + "\n2\n", true},
+      {"more than 120 lines", table + "ZZZ\r\n", true},
+      {"a table the game wrote", table, false},
+      {"blank lines after it", table + "\r\n  \r\n", false},
+      {"short, blanks round numbers", "X\n  42  \n\t-7 \n", false},
+      {"CR only", "ABC\r12\r3\r", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path("zorvanix.sco.bak"));
+    put("zorvanix.sco", c.file);
+    game::loadhiscores();
+    const std::string err = stderrof([] { game::savehiscores(); });
+    EXPECT_EQ(has("zorvanix.sco.bak"), c.kept) << c.what;
+    if (!c.kept) {
+      EXPECT_EQ(err, "") << c.what;
+      continue;
+    }
+    EXPECT_EQ(get("zorvanix.sco.bak"), c.file) << c.what;
+    EXPECT_EQ(err,
+              "zorvanix: zorvanix.sco did not read as a high-score table: kept as "
+              "zorvanix.sco.bak\n")
+        << c.what;
+    EXPECT_EQ(crlflines(get("zorvanix.sco")).size(), 120u) << c.what;
+    // Only the first save keeps a copy: the file is a table now.
+    put("zorvanix.sco.bak", "older");
+    EXPECT_EQ(stderrof([] { game::savehiscores(); }), "") << c.what;
+    game::loadhiscores();
+    EXPECT_EQ(stderrof([] { game::savehiscores(); }), "") << c.what;
+    EXPECT_EQ(get("zorvanix.sco.bak"), "older") << c.what;
+  }
+}
+
+TEST_F(Hiscore, AFileThatCannotBeKeptIsNotReplaced) {
+  const std::string odd = "not\na\ntable\n";
+  put("zorvanix.sco", odd);
+  std::filesystem::create_directories(path("zorvanix.sco.bak") + "/taken");  // cannot be written
+  game::loadhiscores();
+  set(1, 1, {"NEW", 900, 2});
+  const std::string err = stderrof([] { game::savehiscores(); });
+  EXPECT_EQ(get("zorvanix.sco"), odd);
+  EXPECT_NE(err.find("cannot keep zorvanix.sco as zorvanix.sco.bak"), std::string::npos) << err;
+  // The tables in memory hold the result until a save can keep the file.
+  game::loadhiscores();
+  EXPECT_EQ(entry(1, 1), (Entry{"NEW", 900, 2}));
+  std::filesystem::remove_all(path("zorvanix.sco.bak"));
+  stderrof([] { game::savehiscores(); });
+  EXPECT_EQ(get("zorvanix.sco.bak"), odd);
+  EXPECT_NE(get("zorvanix.sco").find("NEW\r\n900\r\n2\r\n"), std::string::npos);
 }
 
 TEST_F(Hiscore, MissingFileGivesEmptyTables) {
