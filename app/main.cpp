@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   return pc::run(argc, argv,
-                 pc::Program{"zorvanix", ZX_VERSION, &game::gamemain, {game::ship, game::paly}});
+                 pc::Program{ZX_NAME, ZX_VERSION, &game::gamemain, {game::ship, game::paly}});
 }

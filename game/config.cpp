@@ -125,8 +125,8 @@ void describe(int n, char* out, std::size_t size) {
 }
 
 void lowered(int m, int row, int lev, int from, int to) {
-  std::fprintf(stderr, "zorvanix: %s: mission %d %s level %d: %d lowered to %d\n", kName, m,
-               tablenames[row], lev, from, to);
+  dos::say("%s: mission %d %s level %d: %d lowered to %d", kName, m, tablenames[row], lev, from,
+           to);
 }
 
 void capat(int m, int row, int lev, int most) {
@@ -201,12 +201,10 @@ void readdata() {
   data = fopen(kName, "r");
   if (data == nullptr && dos::fopen_error() != ENOENT) {
     // There but unreadable: never write over it.
-    std::fprintf(stderr, "zorvanix: %s cannot be read: playing the built-in levels\n", kName);
+    dos::say("%s cannot be read: playing the built-in levels", kName);
     got = 0;
   } else if (data == nullptr) {
-    std::fprintf(stderr,
-                 "zorvanix: %s not found: playing the built-in levels and writing them there\n",
-                 kName);
+    dos::say("%s not found: playing the built-in levels and writing them there", kName);
     if (dos::FILE* out = fopen(kName, "w")) {
       fputs(reinterpret_cast<const char*>(defaultdat), out);
       fclose(out);
@@ -219,8 +217,7 @@ void readdata() {
     if (got < needed) {
       char where[64];
       describe(got, where, sizeof where);
-      std::fprintf(stderr, "zorvanix: %s ends early: the values from %s on are the built-in ones\n",
-                   kName, where);
+      dos::say("%s ends early: the values from %s on are the built-in ones", kName, where);
     }
   }
   for (int n = got; n < needed; n++) v[n] = def[n];

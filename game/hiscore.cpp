@@ -107,9 +107,7 @@ void loadhiscores() {
   bool unreadable = hiscores == nullptr && dos::fopen_error() != ENOENT;
   if (unreadable && keepfile) return;
   keepfile = unreadable;
-  if (keepfile)
-    std::fprintf(stderr, "zorvanix: %s cannot be read: this run's scores will not be saved\n",
-                 kName);
+  if (keepfile) dos::say("%s cannot be read: this run's scores will not be saved", kName);
   char line[kLine];
   // Whether writing the tables back would keep everything the file holds.
   bool table = true;
@@ -156,18 +154,16 @@ void savehiscores() {
   // a player had is lost without a word.
   if (nottable) {
     if (!backup()) {
-      std::fprintf(stderr, "zorvanix: cannot keep %s as %s: this game's scores are not saved\n",
-                   kName, kBackup);
+      dos::say("cannot keep %s as %s: this game's scores are not saved", kName, kBackup);
       unsaved = true;
       return;
     }
-    std::fprintf(stderr, "zorvanix: %s did not read as a high-score table: kept as %s\n", kName,
-                 kBackup);
+    dos::say("%s did not read as a high-score table: kept as %s", kName, kBackup);
     nottable = false;
   }
   dos::FILE* hiscores = fopen(kName, "w");
   if (hiscores == nullptr) {
-    std::fprintf(stderr, "zorvanix: cannot write %s\n", kName);
+    dos::say("cannot write %s", kName);
     unsaved = true;
     return;
   }

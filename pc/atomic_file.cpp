@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "pc/files.h"
+#include "pc/say.h"
 
 namespace pc {
 
@@ -79,8 +80,7 @@ std::string AtomicFile::temporary_for(const std::string& target) {
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   if (path_.empty() || path_.back() == '/') {
-    std::fprintf(stderr, "%s: cannot write %s: not a file name\n", program_name().c_str(),
-                 path_.c_str());
+    say("cannot write " + path_ + ": not a file name");
     return;
   }
   // Deliberate: a link is written through, not replaced by a plain file.
@@ -146,8 +146,7 @@ void AtomicFile::discard() {
 
 bool AtomicFile::fail(int err) {
   discard();
-  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_name().c_str(), path_.c_str(),
-               std::strerror(err));
+  say("cannot write " + path_ + ": " + std::strerror(err));
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "pc/machine.h"
+#include "pc/say.h"
 
 namespace dos {
 
@@ -129,6 +130,15 @@ int random(int n) {
 
 void exit(int status) {
   throw pc::ProgramExit{status};
+}
+
+void say(const char* format, ...) {
+  char line[512];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  pc::say(line);
 }
 
 // ---- Text files

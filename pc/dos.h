@@ -49,6 +49,10 @@ void randomize();   // seeds from the run's seed (the clock, or a script's)
 int random(int n);  // ((long) rand() * n) / 32768
 [[noreturn]] void exit(int status);
 
+// A message for the player: one line on standard error after the program's name (no line
+// break in the format).
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Text files. Reads see the whole file as it was when opened; a file opened for writing
 // replaces the old one only when it is closed successfully, so a crash never leaves half a file.
 struct FILE;

@@ -10,19 +10,14 @@
 
 #include "pc/atomic_file.h"
 #include "pc/machine.h"
+#include "pc/say.h"
 
 namespace pc {
 
 namespace {
 
-std::string& program_name_storage() {
-  static std::string name = "zorvanix";
-  return name;
-}
-
 void report(const char* what, const std::string& path, const char* reason) {
-  std::fprintf(stderr, "%s: cannot %s %s: %s\n", program_name().c_str(), what, path.c_str(),
-               reason);
+  say(std::string("cannot ") + what + " " + path + ": " + reason);
 }
 
 // Closes a descriptor on every path out of a scope.
@@ -104,13 +99,6 @@ bool is_plain_file_name(std::string_view name) {
     if (!ok) return false;
   }
   return true;
-}
-
-void set_program_name(const std::string& name) {
-  program_name_storage() = name;
-}
-const std::string& program_name() {
-  return program_name_storage();
 }
 
 bool write_file_atomically(const std::string& path, const std::string& contents) {

@@ -59,10 +59,6 @@ class Files {
 // links written through). On failure prints one line on standard error and returns false.
 bool write_file_atomically(const std::string& path, const std::string& contents);
 
-// The name that starts the one-line messages on standard error ("zorvanix" unless set).
-void set_program_name(const std::string& name);
-const std::string& program_name();
-
 // dir/name, or name alone for an empty dir or ".".
 std::string join_path(const std::string& dir, const std::string& name);
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "pc/say.h"
+
 namespace pc {
 
 namespace {
@@ -108,7 +110,7 @@ void Machine::set_observer(InputObserver* observer) {
 
 Machine& machine() {
   if (g_machine == nullptr) {
-    std::fputs("zorvanix: internal error: a PC service was called with no machine set\n", stderr);
+    say("internal error: a PC service was called with no machine set");
     std::abort();
   }
   return *g_machine;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/files.h"
+#include "pc/say.h"
 
 namespace pc {
 
@@ -83,8 +84,7 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
                        const std::uint8_t* dac) {
   const std::string png = encode_indexed_png(pixels, w, h, dac);
   if (png.empty()) {
-    std::fprintf(stderr, "%s: cannot write %s: no picture to save\n", program_name().c_str(),
-                 path.c_str());
+    say("cannot write " + path + ": no picture to save");
     return false;
   }
   return write_file_atomically(path, png);

@@ -12,6 +12,7 @@
 
 #include "pc/files.h"
 #include "pc/folders.h"
+#include "pc/say.h"
 
 namespace pc {
 
@@ -249,8 +250,7 @@ bool Settings::save(const std::string& path) const {
   const auto slash = path.rfind('/');
   std::string error;
   if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash), &error)) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", program_name().c_str(), path.c_str(),
-                 error.c_str());
+    say("cannot write " + path + ": " + error);
     return false;
   }
   return write_file_atomically(path, text());

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "pc/files.h"
+#include "pc/say.h"
 
 namespace pc {
 
@@ -68,8 +69,7 @@ void WavWriter::render_to(std::uint64_t ms, const ToneChange* change) {
   if (stop > max_samples_) {
     // Deliberate: the file stops at the most its sizes can count, said once.
     if (!cut_ && file_.ok()) {
-      std::fprintf(stderr, "%s: %s: sound cut short at the largest size a WAV file holds\n",
-                   program_name().c_str(), path_.c_str());
+      say(path_ + ": sound cut short at the largest size a WAV file holds");
     }
     cut_ = true;
     stop = max_samples_;

@@ -18,6 +18,7 @@
 #include "pc/host/sdl_host.h"
 #include "pc/machine.h"
 #include "pc/png.h"
+#include "pc/say.h"
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
 #include "pc/script/recorder.h"
@@ -110,7 +111,7 @@ void apply_settings(const Settings& settings, Options* o) {
 
 // The folder the game's files are read from (and, live, written to). *saving is false when
 // the run must keep what the game writes in memory only.
-std::string files_folder(const Options& o, bool playing, bool* saving, const Program& program) {
+std::string files_folder(const Options& o, bool playing, bool* saving) {
   *saving = !playing;
   if (!o.dir.empty()) return o.dir;
   if (playing) return ".";  // the files a demo does not carry
@@ -119,10 +120,8 @@ std::string files_folder(const Options& o, bool playing, bool* saving, const Pro
   const std::string dir = data_folder(folder_environment());
   std::string error = "HOME is not set";
   if (!dir.empty() && make_folders(dir, &error)) return dir;
-  std::fprintf(stderr,
-               "%s: cannot make the folder for the game's files%s%s: %s; playing "
-               "without saving\n",
-               program.name, dir.empty() ? "" : " ", dir.c_str(), error.c_str());
+  say("cannot make the folder for the game's files" + (dir.empty() ? "" : " " + dir) + ": " +
+      error + "; playing without saving");
   *saving = false;
   return {};  // no folder: the game finds no files and keeps what it writes in memory
 }
@@ -166,7 +165,7 @@ int run(int argc, char** argv, const Program& program) {
       }
     }
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "%s: %s\n", program.name, e.message.c_str());
+    say(e.message);
     return 2;
   }
 
@@ -181,11 +180,11 @@ int run(int argc, char** argv, const Program& program) {
   if (!settings_file.empty()) {
     std::vector<std::string> messages;
     settings = Settings::load(settings_file, &messages);
-    for (const auto& line : messages) std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
+    for (const auto& line : messages) say(line);
     apply_settings(settings, &options);
   }
   bool saving = false;
-  const std::string folder = files_folder(options, playing, &saving, program);
+  const std::string folder = files_folder(options, playing, &saving);
   options.sdl.icon = program.icon;
   if (saving)
     options.sdl.screenshot_dir = join_path(folder, kScreenshotFolder);
@@ -204,7 +203,7 @@ int run(int argc, char** argv, const Program& program) {
     std::string error;
     recorder = DemoRecorder::create(options.record, seed, &error);
     if (!recorder) {
-      std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+      say(error);
       return 2;
     }
   }
@@ -226,7 +225,7 @@ int run(int argc, char** argv, const Program& program) {
     std::string error;
     auto opened = open_sdl_host(options.sdl, player.get(), &error);
     if (!opened) {
-      std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+      say(error);
       if (recorder) recorder->finish();
       return 1;
     }
@@ -253,7 +252,7 @@ int run(int argc, char** argv, const Program& program) {
     } catch (const ProgramExit& e) {
       status = e.status;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", program.name, e.what());
+      say(e.what());
       status = 1;
     }
     m.set_observer(nullptr);
@@ -264,7 +263,7 @@ int run(int argc, char** argv, const Program& program) {
     } catch (const std::exception& e) {
       // Deliberate: the outputs of a finished run can fail in any way (memory too), and
       // each failure is one line and status 1, never an abort.
-      std::fprintf(stderr, "%s: writing what the run made: %s\n", program.name, e.what());
+      say(std::string("writing what the run made: ") + e.what());
       status = 1;
     }
     set_machine(nullptr);

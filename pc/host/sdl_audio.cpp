@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/say.h"
+
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
@@ -12,7 +14,7 @@ namespace pc::sdl {
 namespace {
 
 void no_sound(const char* reason) {
-  std::fprintf(stderr, "zorvanix: no sound: %s\n", reason);
+  say(std::string("no sound: ") + reason);
 }
 
 #if defined(__linux__)

@@ -11,6 +11,7 @@
 #include "pc/host/sdl_input.h"
 #include "pc/host/sdl_shot.h"
 #include "pc/host/video_driver.h"
+#include "pc/say.h"
 #include "pc/script/player.h"
 
 namespace pc {
@@ -255,13 +256,12 @@ void SdlHost::note_window_size() {
 
 void SdlHost::take_screenshot(const Machine& m) {
   if (shot_dir_.empty()) {
-    std::fprintf(stderr, "zorvanix: no screenshot: a demo being played writes only into --out\n");
+    say("no screenshot: a demo being played writes only into --out");
     return;
   }
   std::string error;
   if (!make_folders(shot_dir_, &error)) {
-    std::fprintf(stderr, "zorvanix: cannot write screenshots in %s: %s\n", shot_dir_.c_str(),
-                 error.c_str());
+    say("cannot write screenshots in " + shot_dir_ + ": " + error);
     return;
   }
   const auto path = save_screenshot(m, shot_dir_);

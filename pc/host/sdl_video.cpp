@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "pc/say.h"
+
 namespace pc::sdl {
 namespace {
 
@@ -27,8 +29,9 @@ int window_scale(int asked) {
   if (!usable) return asked;
   const int fits = largest_scale(usable->w, usable->h);
   if (asked <= fits) return asked;
-  std::fprintf(stderr, "zorvanix: --scale %d does not fit the desktop's %d x %d: using %d\n", asked,
-               usable->w, usable->h, fits);
+  say("--scale " + std::to_string(asked) + " does not fit the desktop's " +
+      std::to_string(usable->w) + " x " + std::to_string(usable->h) + ": using " +
+      std::to_string(fits));
   return fits;
 }
 
@@ -76,7 +79,7 @@ std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* erro
   SDL_SetWindowMinimumSize(v->window_, 320, 240);
   const PresentChoice choice = choose_present_path(
       present_inputs(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_RENDER_DRIVER)));
-  if (!choice.warning.empty()) std::fprintf(stderr, "zorvanix: %s\n", choice.warning.c_str());
+  if (!choice.warning.empty()) say(choice.warning);
   if (choice.path == PresentPath::Cpu) {
     // The window surface must be plain memory: no renderer behind it, so GL stays unloaded.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "pc/files.h"
+#include "pc/say.h"
 #include "pc/script/key_names.h"
 #include "pc/script/script.h"
 #include "pc/user_files.h"
@@ -114,7 +115,7 @@ class FileRecorder final : public DemoRecorder {
   void report(const char* what) {
     if (reported_) return;
     reported_ = true;
-    std::fprintf(stderr, "zorvanix: %s demo %s: %s\n", what, path_.c_str(), std::strerror(errno));
+    say(std::string(what) + " demo " + path_ + ": " + std::strerror(errno));
   }
 
   std::FILE* f_;

@@ -1,0 +1,31 @@
+#include "pc/say.h"
+
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+
+std::string& name_storage() {
+  static std::string name = ZX_NAME;
+  return name;
+}
+
+}  // namespace
+
+void set_program_name(const std::string& name) {
+  name_storage() = name;
+}
+
+const std::string& program_name() {
+  return name_storage();
+}
+
+void say(std::string_view message) {
+  std::string line = name_storage();
+  line.append(": ").append(message).append("\n");
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace pc

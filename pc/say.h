@@ -1,0 +1,17 @@
+// The one way the program tells the player something on standard error: a line that
+// starts with the program's name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The name that starts each line: the build's program name until run() sets it.
+void set_program_name(const std::string& name);
+const std::string& program_name();
+
+// Writes "NAME: message" and a line break on standard error, in one piece.
+void say(std::string_view message);
+
+}  // namespace pc
