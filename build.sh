@@ -5,6 +5,8 @@
 #                               (plain build, a short fuzz run, sanitizer build)
 #   ./build.sh build            install and build only
 #   ./build.sh lint             the formatting check and clang-tidy's bug-finding checks
+#   ./build.sh package          build the Debian package (build-package/zorvanix_*.deb) and
+#                               check it with lintian
 #   ./build.sh golden           build, then refresh the golden demos' digests (only when
 #                               the game is meant to play differently; say why in the commit)
 set -euo pipefail
@@ -12,7 +14,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${ZX_JOBS:-$(nproc 2>/dev/null || echo 2)}  # ZX_JOBS=N: at most N at once
 packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev zlib1g-dev
-  libpng-dev clang libclang-rt-dev clang-format clang-tidy)
+  libpng-dev clang libclang-rt-dev clang-format clang-tidy
+  xvfb xdotool libxtst-dev libx11-dev x11-utils xauth
+  desktop-file-utils appstream lintian dpkg-dev fakeroot file)
 
 say() { printf 'build.sh: %s\n' "$*" >&2; }
 
@@ -29,6 +33,7 @@ install_missing() {
     sudo=(sudo)
   fi
   say "installing ${missing[*]}"
+  # Others may be running apt at the same time: wait for its lock rather than fail.
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}"
@@ -77,6 +82,29 @@ check_tidy() {
   rm -f "$log"
 }
 
+# The Debian package, built with Debian's hardening flags and checked by lintian. Prints
+# the package's path on standard output.
+package() {
+  local cpp
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cpp="$(dpkg-buildflags --get CPPFLAGS)"
+  configure build-package -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=OFF -DZX_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cpp" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cpp" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DZX_DEBIAN_DOCS=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games
+  cmake --build "$here/build-package" -j"$jobs" >&2
+  rm -f "$here"/build-package/zorvanix_*.deb
+  (cd "$here/build-package" && cpack -G DEB >&2)
+  local deb
+  deb=$(ls "$here"/build-package/zorvanix_*.deb)
+  local root=()
+  [ "$(id -u)" -eq 0 ] && root=(--allow-root)
+  say "lintian $(basename "$deb")"
+  lintian "${root[@]}" --fail-on error "$deb" >&2
+  echo "$deb"
+}
+
 cmd=${1:-play}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -110,6 +138,13 @@ case "$cmd" in
     say "sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=ON -DZX_BENCH=OFF
     (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs")
+    say "Debian package: build, lintian, install and remove"
+    deb=$(package)
+    "$here/tests/install/package_check.sh" "$deb"
+    ;;
+  package)
+    install_missing
+    package
     ;;
   golden)
     install_missing
@@ -118,7 +153,7 @@ case "$cmd" in
     "$here/tests/golden/refresh.sh" "$here/build"
     ;;
   *)
-    say "usage: ./build.sh play|test|build|lint|golden"
+    say "usage: ./build.sh play|test|build|lint|package|golden"
     exit 2
     ;;
 esac

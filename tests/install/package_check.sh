@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the Debian package with apt-get, checks what it put where and that the game starts,
+# then removes it and checks that nothing is left.
+#   tests/install/package_check.sh PACKAGE.deb
+# Needs root. Leaves a zorvanix that was installed before alone (and says so).
+set -euo pipefail
+
+deb=$(realpath "$1")
+say() { printf 'package_check: %s\n' "$*" >&2; }
+fail() { say "FAILED: $*"; exit 1; }
+
+if [ "$(id -u)" -ne 0 ]; then
+  say "skipped: installing a package needs root"
+  exit 0
+fi
+# Two checks at once would remove each other's package: one at a time.
+exec 9>/run/lock/zorvanix-package-check.lock
+flock -w 900 9 || fail "another package check held the lock for 15 minutes"
+if dpkg-query -W -f='${Status}' zorvanix 2>/dev/null | grep -q 'install ok installed'; then
+  say "skipped: zorvanix is installed on this machine already; not touching it"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
+
+apt install "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "apt-get install"; }
+dpkg-query -L zorvanix | sort >"$work/files"
+for f in /usr/games/zorvanix /usr/share/man/man6/zorvanix.6.gz \
+  /usr/share/doc/zorvanix/copyright /usr/share/doc/zorvanix/README.md \
+  /usr/share/icons/hicolor/256x256/apps/org.example.Zorvanix.png \
+  /usr/share/applications/org.example.Zorvanix.desktop \
+  /usr/share/metainfo/org.example.Zorvanix.metainfo.xml; do
+  [ -f "$f" ] || fail "$f is not installed"
+done
+
+# The installed game, found on the PATH, in a folder of its own.
+mkdir -p "$work/home" "$work/cwd"
+version=$(cd "$work/cwd" && env -i PATH=/usr/bin:/bin:/usr/games HOME="$work/home" zorvanix --version)
+[ "$version" = "zorvanix $(dpkg-query -W -f='${Version}' zorvanix)" ] || fail "--version said '$version'"
+(cd "$work/cwd" && env -i PATH=/usr/bin:/bin:/usr/games HOME="$work/home" zorvanix --headless) ||
+  fail "the installed game did not run headless"
+[ -d "$work/home/.local/share/zorvanix" ] || fail "no data folder under HOME"
+[ -z "$(ls -A "$work/cwd")" ] || fail "the game wrote into the folder it started in"
+
+apt purge zorvanix >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get purge"; }
+if dpkg-query -W -f='${Status}' zorvanix 2>/dev/null | grep -q 'installed'; then
+  fail "still installed after purge"
+fi
+while read -r f; do
+  [ -d "$f" ] && continue # shared folders stay
+  [ -e "$f" ] && fail "$f is left after removal"
+done <"$work/files"
+say "installed, ran and removed cleanly ($(wc -l <"$work/files") paths)"
