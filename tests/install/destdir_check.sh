@@ -57,13 +57,17 @@ man_options=$(sed -n '/^\.SH OPTIONS$/,/^\.SH /p' "$man" | sed -n '/^\.TP$/{n;p}
 [ "$help_options" = "$man_options" ] ||
   fail "options differ (--help < > manual):"$'\n'"$(diff <(echo "$help_options") <(echo "$man_options"))"
 
-# The installed game, run from an empty folder, finds its own levels built in and makes its
-# folder where the README says.
+# The installed game, run from an empty folder, makes its folder where the README says and
+# finds its own levels built in.
 home=$work/home
 mkdir -p "$home" "$work/cwd" "$work/out"
 run() { (cd "$work/cwd" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" "$@"); }
-run "$dest/usr/bin/zorvanix" --headless 2>"$work/err" || fail "headless run: $(cat "$work/err")"
-[ -s "$work/err" ] && fail "headless run said: $(cat "$work/err")"
+# A live start makes the folder first; with a video driver that does not exist it then ends
+# at once (status 1) without a window.
+status=0
+run env SDL_VIDEODRIVER=no-such-driver "$dest/usr/bin/zorvanix" 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "a start without a window ended with status $status: $(cat "$work/err")"
+grep -q "cannot open a window" "$work/err" || fail "a start without a window said: $(cat "$work/err")"
 [ -d "$home/.local/share/zorvanix" ] || fail "no ~/.local/share/zorvanix"
 [ -z "$(ls -A "$work/cwd")" ] || fail "the game wrote into the folder it started in"
 printf 'waitkey\nkey F1\nat 2000\nkey Escape\nend\n' >"$work/script.txt"

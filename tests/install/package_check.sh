@@ -39,8 +39,11 @@ done
 mkdir -p "$work/home" "$work/cwd"
 version=$(cd "$work/cwd" && env -i PATH=/usr/bin:/bin:/usr/games HOME="$work/home" zorvanix --version)
 [ "$version" = "zorvanix $(dpkg-query -W -f='${Version}' zorvanix)" ] || fail "--version said '$version'"
-(cd "$work/cwd" && env -i PATH=/usr/bin:/bin:/usr/games HOME="$work/home" zorvanix --headless) ||
-  fail "the installed game did not run headless"
+# A live start makes the data folder, then ends (status 1) as no window can open.
+status=0
+(cd "$work/cwd" && env -i PATH=/usr/bin:/bin:/usr/games HOME="$work/home" \
+  SDL_VIDEODRIVER=no-such-driver zorvanix 2>"$work/err") || status=$?
+[ "$status" = 1 ] || fail "a start without a window ended with status $status: $(cat "$work/err")"
 [ -d "$work/home/.local/share/zorvanix" ] || fail "no data folder under HOME"
 [ -z "$(ls -A "$work/cwd")" ] || fail "the game wrote into the folder it started in"
 
