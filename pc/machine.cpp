@@ -69,6 +69,7 @@ void Machine::set_buttons(int bits) {
 }
 
 std::pair<std::int16_t, std::int16_t> Machine::take_motion() {
+  ++motion_reads_;
   const auto dx = static_cast<std::int16_t>(saturate16(mouse_dx_));
   const auto dy = static_cast<std::int16_t>(saturate16(mouse_dy_));
   mouse_dx_ = 0;

@@ -94,6 +94,8 @@ class Machine {
   void set_buttons(int bits);
   int buttons() const { return buttons_; }
   std::pair<std::int16_t, std::int16_t> take_motion();
+  // How often the game has asked for the mouse's motion: a host can tell that play is on.
+  std::uint64_t motion_reads() const { return motion_reads_; }
   void reset_mouse();
 
   // Speaker.
@@ -144,6 +146,7 @@ class Machine {
   int mouse_dx_ = 0;
   int mouse_dy_ = 0;
   int buttons_ = 0;
+  std::uint64_t motion_reads_ = 0;
   unsigned tone_ = 0;
   std::vector<ToneChange> tone_log_;
   bool tone_logging_ = true;

@@ -80,7 +80,7 @@ void Speaker::open() {
 
 void Speaker::callback(void* self, Uint8* stream, int len) {
   auto* speaker = static_cast<Speaker*>(self);
-  const unsigned hz = speaker->tone_.load(std::memory_order_relaxed);
+  const unsigned hz = speaker->paused() ? 0u : speaker->tone_.load(std::memory_order_relaxed);
   if (hz != speaker->playing_) {
     speaker->synth_->set_tone(hz);
     speaker->playing_ = hz;

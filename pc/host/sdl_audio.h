@@ -21,6 +21,9 @@ class Speaker {
   Speaker& operator=(const Speaker&) = delete;
 
   void set_tone(unsigned hz) { tone_.store(hz, std::memory_order_relaxed); }
+  // While paused the speaker is silent; the tone set goes on when the pause ends.
+  void set_paused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }
+  bool paused() const { return paused_.load(std::memory_order_relaxed); }
 
  private:
   void open();
@@ -29,6 +32,7 @@ class Speaker {
 
   float peak_;
   std::atomic<unsigned> tone_{0};
+  std::atomic<bool> paused_{false};
   unsigned playing_ = 0;  // audio thread only
   std::unique_ptr<SquareSynth> synth_;
   SDL_AudioDeviceID device_ = 0;

@@ -92,6 +92,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   host->video_->set_icon(options.icon);
   host->shot_dir_ = options.screenshot_dir;
   host->note_window_size();
+  host->focused_ = SDL_GetWindowFlags(host->video_->window()) & SDL_WINDOW_INPUT_FOCUS;
   SDL_StopTextInput();  // keys are read from key events; no input method in the way
   host->player_ = player;
   host->speaker_ = std::make_unique<Speaker>(options.volume, options.mute);
@@ -122,17 +123,45 @@ void SdlHost::capture(Machine& m, bool on) {
   }
 }
 
+Paused SdlHost::paused() const {
+  if (key_paused_) return Paused::Key;
+  if (focus_lost_ || minimised_) return Paused::Away;
+  return Paused::No;
+}
+
+void SdlHost::update_capture(Machine& m) {
+  // Deliberate: a pause of the Pause key lets the mouse go as well, since motion made during
+  // the pause would otherwise steer the ship the moment play goes on.
+  capture(m, !player_ && focused_ && paused() == Paused::No && !menu_ && !let_go_);
+}
+
+void SdlHost::update_title() {
+  std::string title = window_title(paused(), note_);
+  if (title == title_) return;
+  title_ = std::move(title);
+  SDL_SetWindowTitle(video_->window(), title_.c_str());
+}
+
 void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
       closing_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      if (!player_) capture(m, true);
+      focused_ = true;
+      focus_lost_ = false;
+      let_go_ = false;
+      update_capture(m);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      capture(m, false);
+      focused_ = false;
+      focus_lost_ = true;
       repeat_.stop();  // the keys held now belong to another window
+      update_capture(m);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      minimised_ = true;
       break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -145,9 +174,12 @@ void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
       video_->invalidate();
       break;
     case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
+      minimised_ = false;
+      video_->invalidate();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
       video_->invalidate();
       break;
     default:
@@ -163,10 +195,18 @@ void SdlHost::handle_key(Machine& m, const SDL_KeyboardEvent& e) {
   }
   if (e.repeat) return;  // the desktop's rate; the PC's own comes from repeat_
   const auto mod = static_cast<std::uint16_t>(e.keysym.mod);
-  const std::optional<KeyCode> key = player_ ? std::nullopt : pc_key(sc, mod, e.keysym.sym);
   const HostKey own = host_key(sc, mod);
+  // Nothing reaches the game while it is paused. The key that ends a pause of the Pause key
+  // is the PC's: it only ends the pause. Modifiers do not end it (Alt+Tab, say).
+  const bool ends_pause = key_paused_ && own == HostKey::None && !modifier_key(sc);
+  const bool to_game = !player_ && paused() == Paused::No;
+  const std::optional<KeyCode> key = to_game ? pc_key(sc, mod, e.keysym.sym) : std::nullopt;
   // Every press ends the repeat of the key held before, the host's own keys too.
   repeat_.press(sc, own == HostKey::None ? key : std::nullopt, now_ms());
+  if (ends_pause) {
+    key_paused_ = false;
+    return;
+  }
   switch (own) {
     case HostKey::None:
       break;
@@ -177,7 +217,11 @@ void SdlHost::handle_key(Machine& m, const SDL_KeyboardEvent& e) {
       take_screenshot(m);
       return;
     case HostKey::ReleaseMouse:
-      capture(m, false);
+      let_go_ = true;
+      update_capture(m);
+      return;
+    case HostKey::Pause:
+      key_paused_ = !key_paused_;  // pressed again, it is the key that ends the pause
       return;
   }
   if (key) m.push_key(*key);
@@ -199,8 +243,12 @@ void SdlHost::handle_button(Machine& m, const SDL_MouseButtonEvent& e) {
   if (bit == 0) return;
   if (e.type == SDL_MOUSEBUTTONDOWN) {
     if (!captured_) {
-      capture(m, true);
-      swallowed_ |= bit;
+      // A click takes back a mouse the player let go; it never reaches the game.
+      if (let_go_) {
+        let_go_ = false;
+        update_capture(m);
+      }
+      if (captured_) swallowed_ |= bit;
       return;
     }
     buttons_ |= bit;
@@ -274,23 +322,65 @@ void SdlHost::take_screenshot(const Machine& m) {
 
 void SdlHost::show_note(const std::string& note) {
   constexpr auto kNoteTime = std::chrono::seconds(2);
-  SDL_SetWindowTitle(video_->window(), (std::string(kWindowTitle) + " - " + note).c_str());
+  note_ = note;
   note_until_ = Clock::now() + kNoteTime;
+  update_title();
 }
 
 void SdlHost::end_note_if_due() {
   if (!note_until_ || Clock::now() < *note_until_) return;
-  SDL_SetWindowTitle(video_->window(), kWindowTitle);
+  note_.clear();
   note_until_.reset();
+  update_title();
 }
 
-void SdlHost::pump(Machine& m) {
+Clock::duration SdlHost::pump(Machine& m) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(m, e);
   end_note_if_due();
-  deliver_repeats(m);
   // Thrown only once the queue is drained, so SDL's event polling is left in order.
   if (closing_) throw ProgramExit{0};
+  const Clock::duration held = hold(m);
+  deliver_repeats(m);
+  return held;
+}
+
+Clock::duration SdlHost::hold(Machine& m) {
+  if (paused() == Paused::No) return {};
+  const auto start = Clock::now();
+  speaker_->set_paused(true);
+  repeat_.stop();
+  update_capture(m);
+  update_title();
+  while (paused() != Paused::No) {
+    present_if_due(m);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, event_timeout(m)) == 1) {
+      handle(m, e);
+      while (SDL_PollEvent(&e)) handle(m, e);
+    }
+    end_note_if_due();
+    update_title();
+    if (closing_) throw ProgramExit{0};
+  }
+  speaker_->set_paused(false);
+  chain_.reset();  // the game's time stood still: later delays count from now
+  update_capture(m);
+  update_title();
+  return Clock::now() - start;
+}
+
+int SdlHost::event_timeout(const Machine& m) const {
+  int timeout = -1;
+  const auto until = [&](Clock::time_point t) {
+    const auto left = std::chrono::ceil<milliseconds>(t - Clock::now()).count();
+    const int ms = static_cast<int>(std::clamp<long long>(left, 1, 1000));
+    timeout = timeout < 0 ? ms : std::min(timeout, ms);
+  };
+  if (video_->needs_present(m)) until(present_due());
+  if (note_until_) until(*note_until_);
+  if (const auto repeat = repeat_.next_due()) until(opened_ + milliseconds(*repeat));
+  return timeout;
 }
 
 Clock::time_point SdlHost::present_due() const {
@@ -310,7 +400,7 @@ void SdlHost::present_if_due(Machine& m) {
 
 void SdlHost::run_until(Machine& m, Clock::time_point t) {
   for (bool first = true;; first = false) {
-    pump(m);
+    t += pump(m);  // a pause stands the wait still where it was
     // The frame just drawn is best shown at once; later in the wait, only if the present
     // would end before the deadline (else the next wait shows it).
     const auto now = Clock::now();
@@ -329,21 +419,22 @@ void SdlHost::wait_for_key(Machine& m) {
     pump(m);
     if (m.key_waiting()) return;
     present_if_due(m);
-    int timeout = -1;  // nothing to show, no note to end, no key repeating: sleep till an event
-    const auto until = [&](Clock::time_point t) {
-      const auto left = std::chrono::ceil<milliseconds>(t - Clock::now()).count();
-      const int ms = static_cast<int>(std::clamp<long long>(left, 1, 1000));
-      timeout = timeout < 0 ? ms : std::min(timeout, ms);
-    };
-    if (video_->needs_present(m)) until(present_due());
-    if (note_until_) until(*note_until_);
-    if (const auto repeat = repeat_.next_due()) until(opened_ + milliseconds(*repeat));
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout) == 1) handle(m, e);
+    if (SDL_WaitEventTimeout(&e, event_timeout(m)) == 1) handle(m, e);
   }
 }
 
 void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
+  // Blocked for a key, the game is on a screen of its own where the mouse does nothing; once
+  // it asks for the mouse's motion again, play is on.
+  if (kind == WaitKind::Key) {
+    menu_ = true;
+    menu_reads_ = m.motion_reads();
+    update_capture(m);
+  } else if (menu_ && m.motion_reads() != menu_reads_) {
+    menu_ = false;
+    update_capture(m);
+  }
   switch (kind) {
     case WaitKind::Delay: {
       if (player_) player_->on_wait(m, kind, ms);

@@ -41,7 +41,13 @@ class WindowHost : public Host {
 //                the screenshot folder (made when needed), print the path and show the
 //                name in the window's title for two seconds
 //   Ctrl+F10     lets the mouse go; a click in the window takes it back
-// The mouse is held (relative mode) while the window has the focus, let go when it loses it.
+//   Pause        stops the game until the next key press, which goes no further
+// While the window has lost the focus or is minimised the game is paused too: time stands
+// still inside the wait it is in, the speaker is silent, the title says so, and play goes on
+// where it stood when the window comes back. The game cannot tell, so demos are unchanged.
+// The mouse is held (relative mode) only while play is on and the window has the focus: it
+// is let go while the game blocks for a key (its own screens), during a pause, and on focus
+// loss, and taken back when the game next asks for the mouse's motion.
 // Scan codes are by position on a US PC keyboard; a printable key's character comes from the
 // desktop's layout where the game can show it. A held key repeats at the PC's default rate
 // (500 ms, then about 10.9 a second), whatever the desktop's own repeat.

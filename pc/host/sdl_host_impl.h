@@ -40,11 +40,25 @@ class SdlHost final : public WindowHost {
   const Video& video() const { return *video_; }
   std::uint64_t presents() const { return video_->presents(); }
   bool mouse_captured() const { return captured_; }
+  bool speaker_paused() const { return speaker_->paused(); }
   void set_screenshot_dir(std::string dir) { shot_dir_ = std::move(dir); }
 
  private:
   SdlHost() = default;
-  void pump(Machine& m);
+  // Handles the events that came, then holds while the game is paused. Returns how long it
+  // held (zero when the game was not paused).
+  Clock::duration pump(Machine& m);
+  Paused paused() const;
+  // Blocks while the game is paused: the speaker silent, the mouse let go, the title saying
+  // so; the window is still redrawn and the host's keys still work. Returns how long.
+  Clock::duration hold(Machine& m);
+  // The mouse is held only while play is on, the window has the focus, nothing pauses the
+  // game and the player has not let it go.
+  void update_capture(Machine& m);
+  void update_title();
+  // How long SDL_WaitEventTimeout may sleep: until a present, the end of the note, the next
+  // key repeat, whichever comes first (-1: until an event).
+  int event_timeout(const Machine& m) const;
   void handle(Machine& m, const SDL_Event& e);
   void handle_window(Machine& m, const SDL_WindowEvent& e);
   void handle_key(Machine& m, const SDL_KeyboardEvent& e);
@@ -76,10 +90,19 @@ class SdlHost final : public WindowHost {
   Clock::duration present_cost_{};
   bool closing_ = false;  // the window was closed: the run ends at the end of this pump
   bool captured_ = false;
+  bool focused_ = false;
+  bool focus_lost_ = false;  // only a lost focus pauses: a window may start without it
+  bool minimised_ = false;
+  bool key_paused_ = false;       // the Pause key: until the next key press
+  bool menu_ = true;              // the game blocks for keys on a screen of its own
+  std::uint64_t menu_reads_ = 0;  // the game's motion reads when it last blocked for a key
+  bool let_go_ = false;           // the player let the mouse go (Ctrl+F10)
   int buttons_ = 0;
   int swallowed_ = 0;  // buttons whose press only took the mouse back
   std::string shot_dir_;
+  std::string note_;
   std::optional<Clock::time_point> note_until_;
+  std::string title_ = kWindowTitle;
   WindowSize windowed_;
 };
 

@@ -106,6 +106,8 @@ std::optional<char> showable(SDL_Keycode layout) {
   return std::nullopt;
 }
 
+// Deliberate: SDL names only a key's unshifted symbol in the layout, so a shifted key whose
+// symbol is no letter types what the US key there types with Shift.
 std::optional<KeyCode> printable(CharacterKey p, bool shift, bool ctrl, bool alt, bool caps,
                                  SDL_Keycode layout) {
   if (const std::optional<char> c = showable(layout); c && !alt) {
@@ -155,7 +157,28 @@ HostKey host_key(SDL_Scancode scancode, std::uint16_t mod) {
   if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT))
     return HostKey::ToggleFullscreen;
   if (scancode == SDL_SCANCODE_F10 && (mod & KMOD_CTRL)) return HostKey::ReleaseMouse;
+  if (scancode == SDL_SCANCODE_PAUSE) return HostKey::Pause;
   return HostKey::None;
+}
+
+bool modifier_key(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod, SDL_Keycode layout) {

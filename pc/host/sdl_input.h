@@ -17,10 +17,14 @@ enum class HostKey {
   ToggleFullscreen,  // Alt+Enter
   Screenshot,        // F12 or PrintScreen
   ReleaseMouse,      // Ctrl+F10
+  Pause,             // Pause: the game stops until the next key press
 };
 
 // The host's own use of a key press (never delivered to the game), or None.
 HostKey host_key(SDL_Scancode scancode, std::uint16_t mod);
+
+// Shift, Ctrl, Alt, the logo keys and the locks: keys that only change what others give.
+bool modifier_key(SDL_Scancode scancode);
 
 // The BIOS codes a PC keyboard gives for a key press with these modifiers (SDL's KMOD_*
 // bits, Num Lock and Caps Lock included), or nullopt for a key the PC would not buffer.

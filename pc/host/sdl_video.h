@@ -11,14 +11,12 @@
 #include "pc/host/cpu_scaler.h"
 #include "pc/host/present_path.h"
 #include "pc/host/window_geometry.h"
+#include "pc/host/window_title.h"
 #include "pc/icon.h"
 #include "pc/machine.h"
 #include "pc/settings.h"
 
 namespace pc::sdl {
-
-// The window's title: the game's name.
-inline constexpr const char* kWindowTitle = "Zorvanix";
 
 class Video {
  public:

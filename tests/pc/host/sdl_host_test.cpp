@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_shot.h"
@@ -268,8 +270,10 @@ TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
   m.wait(WaitKind::Key, 0);
   EXPECT_GE(ms(Clock::now() - t3), 400);  // the repeat, half a second after the press
   EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
-  // Losing the focus ends the repeat: the keys held belong to another window now.
+  // Losing the focus ends the repeat: the keys held belong to another window now. (The
+  // focus comes back in the same batch of events, so the game does not pause.)
   push_window(SDL_WINDOWEVENT_FOCUS_LOST);
+  push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
   m.wait(WaitKind::Delay, 700);
   EXPECT_TRUE(drain(m).empty());
 }
@@ -294,6 +298,7 @@ TEST_F(SdlHostTest, MouseIsHeldWhileFocusedAndLetGoByTheChord) {
   ASSERT_TRUE(host);
   Machine m(*host);
   push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  m.take_motion();            // the game reads the mouse: play is on
   m.wait(WaitKind::Poll, 0);  // taking the mouse drops motion still queued from before
   push_motion(5, -3);
   push_motion(2, 1);
@@ -327,11 +332,168 @@ TEST_F(SdlHostTest, MouseIsHeldWhileFocusedAndLetGoByTheChord) {
   EXPECT_EQ(m.buttons(), 0);
   EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{1, 0}));
 
+  // Focus lost: the buttons held are let go (and the mouse is taken back with the focus).
   push_button(SDL_BUTTON_RIGHT, true);
-  push_window(SDL_WINDOWEVENT_FOCUS_LOST);
   m.wait(WaitKind::Poll, 0);
+  EXPECT_EQ(m.buttons(), 2);
+  push_window(SDL_WINDOWEVENT_FOCUS_LOST);
+  push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_TRUE(host->mouse_captured());
+  EXPECT_EQ(m.buttons(), 0);
+}
+
+TEST_F(SdlHostTest, MouseIsLetGoWhileTheGameBlocksForAKey) {
+  SdlOptions options;
+  options.mute = true;
+  auto host = open(options);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  // The title screen: the game draws (delays) and then blocks for a key; it never reads the
+  // mouse, so the mouse is not taken, not even by a click.
+  m.wait(WaitKind::Delay, 1);
+  EXPECT_FALSE(host->mouse_captured());
+  push_key(SDL_SCANCODE_F1);
+  m.wait(WaitKind::Key, 0);
+  drain(m);
+  push_button(SDL_BUTTON_LEFT, true);
+  push_motion(3, 3);
+  m.wait(WaitKind::Delay, 1);
   EXPECT_FALSE(host->mouse_captured());
   EXPECT_EQ(m.buttons(), 0);
+  push_button(SDL_BUTTON_LEFT, false);
+
+  // Play starts: the game asks for the motion, and at its next wait the mouse is held.
+  EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{0, 0}));
+  m.wait(WaitKind::Delay, 1);
+  EXPECT_TRUE(host->mouse_captured());
+  push_motion(4, 0);
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{4, 0}));
+
+  // The end screen blocks for a key again: let go at once, even with a key already there.
+  push_key(SDL_SCANCODE_RETURN);
+  m.wait(WaitKind::Key, 0);
+  EXPECT_FALSE(host->mouse_captured());
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
+  m.wait(WaitKind::Delay, 1);  // the screen is drawn again: still let go
+  EXPECT_FALSE(host->mouse_captured());
+}
+
+// Pushes events from another thread after `ms`, while the test's thread is held in a wait.
+std::thread later(int ms, std::function<void()> events) {
+  return std::thread([ms, events] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    events();
+  });
+}
+
+long long ms_since(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+TEST_F(SdlHostTest, AwayFromTheWindowTimeStandsStillInsideTheWait) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  m.take_motion();
+  m.wait(WaitKind::Delay, 1);
+  ASSERT_TRUE(host->mouse_captured());
+  m.set_tone(440);
+
+  struct Case {
+    Uint8 away, back;
+  };
+  const Case cases[] = {
+      {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+      {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+      {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.away));
+    const std::uint64_t clock = m.clock_ms();
+    bool silent = false, released = true;
+    std::string title;
+    push_window(c.away);
+    std::thread back = later(250, [&] {
+      // The test's thread sits in SDL's event wait now, touching none of this.
+      silent = host->speaker_paused();
+      released = SDL_GetRelativeMouseMode() == SDL_FALSE;
+      title = SDL_GetWindowTitle(host->video().window());
+      push_key(SDL_SCANCODE_A);  // nothing that comes while away reaches the game
+      push_motion(5, 5);
+      push_window(c.back);
+      if (c.back != SDL_WINDOWEVENT_FOCUS_GAINED) push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    });
+    const auto start = Clock::now();
+    m.wait(WaitKind::Delay, 60);
+    const long long took = ms_since(start);
+    back.join();
+    // The 60 ms are still waited after the pause.
+    EXPECT_GE(took, 250 + 55);
+    EXPECT_EQ(m.clock_ms(), clock + 60);
+    EXPECT_TRUE(silent);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(title, "Zorvanix - paused");
+    EXPECT_FALSE(m.key_waiting());
+    EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{0, 0}));
+    // Back: the tone the game holds sounds again, the mouse is held, the title is plain.
+    EXPECT_FALSE(host->speaker_paused());
+    EXPECT_TRUE(host->mouse_captured());
+    EXPECT_STREQ(SDL_GetWindowTitle(host->video().window()), "Zorvanix");
+  }
+}
+
+TEST_F(SdlHostTest, PauseKeyStopsTheGameUntilTheNextKeyWhichIsDropped) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_tone(880);
+  push_key(SDL_SCANCODE_PAUSE);
+  std::string title;
+  bool silent = false;
+  std::thread press = later(250, [&] {
+    title = SDL_GetWindowTitle(host->video().window());
+    silent = host->speaker_paused();
+    push_key(SDL_SCANCODE_LSHIFT);       // a modifier does not end it
+    push_key(SDL_SCANCODE_PRINTSCREEN);  // nor does a key the host keeps
+    push_key(SDL_SCANCODE_X);            // this one does, and goes no further
+    push_key(SDL_SCANCODE_Y);
+  });
+  const auto start = Clock::now();
+  m.wait(WaitKind::Poll, 0);
+  const long long took = ms_since(start);
+  press.join();
+  EXPECT_GE(took, 245);
+  EXPECT_EQ(title, "Zorvanix - paused (press a key)");
+  EXPECT_TRUE(silent);
+  EXPECT_FALSE(host->speaker_paused());
+  EXPECT_EQ(drain(m), (std::vector<KeyCode>{{'y', 21}}));
+  EXPECT_EQ(m.clock_ms(), 0u);
+
+  // Pause pressed again is the key that ends the pause.
+  push_key(SDL_SCANCODE_PAUSE);
+  std::thread again = later(100, [] { push_key(SDL_SCANCODE_PAUSE); });
+  const auto second = Clock::now();
+  m.wait(WaitKind::Delay, 10);
+  again.join();
+  EXPECT_GE(ms_since(second), 100);
+  EXPECT_TRUE(drain(m).empty());
+
+  // The key that ends a pause does not repeat either, however long it is held.
+  push_key(SDL_SCANCODE_PAUSE);
+  std::thread held = later(100, [] { push_key(SDL_SCANCODE_X); });
+  m.wait(WaitKind::Delay, 700);
+  held.join();
+  EXPECT_TRUE(drain(m).empty());
+
+  // Closing the window while paused still ends the run.
+  push_key(SDL_SCANCODE_PAUSE);
+  std::thread close = later(50, [] { push_window(SDL_WINDOWEVENT_CLOSE); });
+  EXPECT_THROW(m.wait(WaitKind::Delay, 10), ProgramExit);
+  close.join();
 }
 
 TEST_F(SdlHostTest, ScriptDrivesTheGameAndDeviceInputIsIgnored) {
