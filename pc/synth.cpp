@@ -145,25 +145,18 @@ void SquareSynth::render(float* out, std::size_t samples) {
   }
 }
 
-std::size_t render_span(SquareSynth& synth, std::span<const ToneChange> changes, std::size_t next,
-                        std::uint64_t end,
-                        const std::function<void(const float*, std::size_t)>& sink) {
-  float chunk[512];
-  auto render_to = [&](std::uint64_t stop) {
-    while (synth.position() < stop) {
-      const auto n =
-          static_cast<std::size_t>(std::min<std::uint64_t>(stop - synth.position(), 512));
-      synth.render(chunk, n);
-      sink(chunk, n);
+std::size_t render_timeline(SquareSynth& synth, std::span<const ToneAt> changes, std::size_t next,
+                            float* out, std::size_t samples) {
+  const std::uint64_t end = synth.position() + samples;
+  for (; next < changes.size() && changes[next].at <= end; ++next) {
+    if (changes[next].at > synth.position()) {
+      const auto n = static_cast<std::size_t>(changes[next].at - synth.position());
+      synth.render(out, n);
+      out += n;
     }
-  };
-  for (; next < changes.size(); ++next) {
-    const std::uint64_t at = tone_sample(changes[next].ms, synth.rate());
-    if (at > end) break;
-    render_to(at);  // an earlier time than the position plays at once
     synth.set_tone(changes[next].hz);
   }
-  render_to(end);
+  synth.render(out, static_cast<std::size_t>(end - synth.position()));
   return next;
 }
 

@@ -5,10 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
-
-#include "pc/machine.h"
 
 namespace pc {
 
@@ -55,12 +52,19 @@ class SquareSynth {
   std::array<float, kRing> gains_{};  // the gain, delayed to the output
 };
 
-// Renders the timeline from the synth's position up to timeline sample `end`: each change of
-// `changes` (in time order) from its own sample, an earlier time at once. Starts at index
-// `next` and returns the index of the first change not yet applied, so a long timeline can
-// be rendered span by span. `sink` receives the samples in pieces.
-std::size_t render_span(SquareSynth& synth, std::span<const ToneChange> changes, std::size_t next,
-                        std::uint64_t end,
-                        const std::function<void(const float*, std::size_t)>& sink);
+// A change of the speaker at a timeline sample: from sample `at` on it plays hz (0 = silent).
+struct ToneAt {
+  std::uint64_t at;
+  unsigned hz;
+};
+
+// Renders `samples` timeline samples from the synth's position into out, applying each change
+// of `changes` (in time order, from index `next`) at its own sample, up to and including the
+// changes at the block's end; a change for a sample already rendered takes effect at once.
+// Returns the index of the first change not applied, so a timeline can be rendered block by
+// block: the samples do not depend on how it is cut into blocks. The live output and the WAV
+// writer both render through this.
+std::size_t render_timeline(SquareSynth& synth, std::span<const ToneAt> changes, std::size_t next,
+                            float* out, std::size_t samples);
 
 }  // namespace pc

@@ -51,6 +51,20 @@ void append_pcm(const float* chunk, std::size_t n, std::string& out) {
   }
 }
 
+// Renders the timeline up to sample stop, piece by piece, the changes at stop included.
+template <class Sink>
+void render_pcm(SquareSynth& synth, std::span<const ToneAt> changes, std::uint64_t stop,
+                Sink&& sink) {
+  float chunk[512];
+  std::size_t next = 0;
+  do {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(stop - std::min(stop, synth.position()), 512));
+    next = render_timeline(synth, changes, next, chunk, n);
+    sink(chunk, n);
+  } while (synth.position() < stop);
+}
+
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path, float volume, std::uint64_t max_samples)
@@ -75,9 +89,9 @@ void WavWriter::render_to(std::uint64_t ms, const ToneChange* change) {
     stop = max_samples_;
   }
   if (!file_.ok()) return;
-  const std::span<const ToneChange> changes =
-      change ? std::span<const ToneChange>(change, 1) : std::span<const ToneChange>();
-  render_span(synth_, changes, 0, stop, [&](const float* chunk, std::size_t n) {
+  const ToneAt at{change ? tone_sample(change->ms, kWavRate) : 0, change ? change->hz : 0};
+  const std::span<const ToneAt> changes(&at, change ? 1 : 0);
+  render_pcm(synth_, changes, stop, [&](const float* chunk, std::size_t n) {
     append_pcm(chunk, n, pending_);
     if (pending_.size() >= kWriteBytes) {
       file_.write(pending_.data(), pending_.size());
@@ -105,10 +119,13 @@ std::string render_wav(const std::vector<ToneChange>& changes, std::uint64_t end
   const std::uint64_t total = std::min(tone_sample(end_ms, rate), kWavMaxSamples);
   std::string wav = header(total, rate);
   wav.reserve(kHeaderBytes + total * 2);
+  std::vector<ToneAt> timeline;
+  timeline.reserve(changes.size());
+  for (const ToneChange& c : changes) timeline.push_back({tone_sample(c.ms, rate), c.hz});
   SquareSynth synth(rate);
   synth.set_volume(volume);
-  render_span(synth, changes, 0, total,
-              [&](const float* chunk, std::size_t n) { append_pcm(chunk, n, wav); });
+  render_pcm(synth, timeline, total,
+             [&](const float* chunk, std::size_t n) { append_pcm(chunk, n, wav); });
   return wav;
 }
 
