@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up on a Debian machine and then plays or tests.
 #   ./build.sh play [options]   install what is missing, build, start the game
-#   ./build.sh test             install what is missing, build, run every test
-#                               (plain build, a short fuzz run, sanitizer build)
+#   ./build.sh test             install what is missing, check formatting, build, run every
+#                               test, clang-tidy's bug-finding checks, a short fuzz run, the
+#                               sanitizer build and the Debian package
 #   ./build.sh build            install and build only
 #   ./build.sh lint             the formatting check and clang-tidy's bug-finding checks
 #   ./build.sh package          build the Debian package (build-package/zorvanix_*.deb) and
@@ -130,6 +131,7 @@ case "$cmd" in
     say "plain build"
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     (cd "$here/build" && ctest --output-on-failure -j"$jobs")
+    check_tidy build
     say "fuzzing the script reader"
     CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Release -DZX_FUZZ=ON \
       -DZX_BENCH=OFF

@@ -121,13 +121,14 @@ void ScriptPlayer::on_wait(Machine& m, WaitKind kind, unsigned ms) {
     const ScriptGroup& g = script_.groups[next_group_];
     const std::optional<std::uint64_t> repeat = next_repeat();
     const std::uint64_t now = m.clock_ms();
-    if (g.trigger == ScriptGroup::Trigger::WaitKey) {
+    // A wait number will not come while the game is blocked: it is due now, as is waitkey.
+    const bool due_now = g.trigger == ScriptGroup::Trigger::WaitKey ||
+                         (g.trigger == ScriptGroup::Trigger::Wait && !repeat);
+    if (due_now) {
       deliver(m, now);
     } else if (g.trigger == ScriptGroup::Trigger::Time && (!repeat || group_time(g) <= *repeat)) {
       m.jump_clock_to(std::max(now, group_time(g)));
       deliver(m, m.clock_ms());
-    } else if (g.trigger == ScriptGroup::Trigger::Wait && !repeat) {
-      deliver(m, now);  // a wait that will not come while the game is blocked
     } else {
       m.jump_clock_to(std::max(now, *repeat));
       repeat_held(m, m.clock_ms());
