@@ -41,12 +41,18 @@ void movehuman() {
   hu.y = w16(hu.y + yinc);
 
   // Every obstacle is tested where the step led; the red hostage steps back once for each.
+  // Deliberate: a step back past the first (obstacles on one spot) is not taken along an
+  // axis where it would leave the range the step itself keeps, so the red hostage never
+  // walks out of the arena onto the status line.
   const int stepx = hu.x, stepy = hu.y;
+  bool back = false;
   for (int i = 1; i <= electrics; i++) {
     if (!touch(stepx, stepy, 7, 8, e[i].x, e[i].y, 8, 8)) continue;
     if (human == 1) {
-      hu.x = w16(hu.x - xinc);
-      hu.y = w16(hu.y - yinc);
+      const int x = hu.x - xinc, y = hu.y - yinc;
+      if (!back || (x >= 8 && x <= 303)) hu.x = w16(x);
+      if (!back || (y >= 8 && y <= 175)) hu.y = w16(y);
+      back = true;
     } else {
       hu.x = 0;
       humans = static_cast<uchar>(humans - 1);

@@ -1,4 +1,5 @@
-// The red hostage against obstacles: every obstacle it has stepped onto pushes it back once.
+// The red hostage against obstacles: every obstacle it has stepped onto pushes it back once,
+// but never out of the arena.
 #include "fixture.h"
 
 namespace {
@@ -21,6 +22,7 @@ void seedstep(pc::Machine& m, int dx, int dy) {
 }
 
 struct RedCase {
+  int hx, hy;      // where the red hostage stands
   int dx, dy;      // the random step
   int ex1, ey1;    // first obstacle
   int ex2, ey2;    // second obstacle
@@ -30,21 +32,31 @@ struct RedCase {
 TEST_F(Play, RedHostageStepsBackOncePerObstacleItSteppedOnto) {
   const RedCase cases[] = {
       // Two obstacles on one spot, both touched after the step right: two steps back.
-      {1, 0, 107, 100, 107, 100, 99, 100},
+      {100, 100, 1, 0, 107, 100, 107, 100, 99, 100},
       // Diagonal step into two obstacles at once.
-      {1, 1, 107, 100, 100, 108, 99, 99},
+      {100, 100, 1, 1, 107, 100, 100, 108, 99, 99},
       // Only one of them is touched: one step back, home again.
-      {1, 0, 107, 100, 150, 150, 100, 100},
+      {100, 100, 1, 0, 107, 100, 150, 150, 100, 100},
       // Neither is touched: the step stands.
-      {-1, 0, 107, 100, 107, 100, 99, 100},
+      {100, 100, -1, 0, 107, 100, 107, 100, 99, 100},
+      // At the edges the second step back stops where the step itself may go: never past
+      // x 8..303, y 8..175, onto the frame or the status line.
+      {27, 176, 0, -1, 27, 172, 27, 172, 27, 176},
+      {8, 100, 1, 0, 15, 100, 15, 100, 8, 100},
+      {304, 100, -1, 0, 297, 100, 297, 100, 304, 100},
+      {100, 8, 0, 1, 100, 15, 100, 15, 100, 8},
+      {8, 176, 1, -1, 15, 172, 15, 172, 8, 176},
+      // Only the axis that would leave the range holds; the other steps back twice.
+      {8, 100, 1, 1, 15, 101, 15, 101, 8, 99},
+      {302, 175, 1, -1, 308, 174, 308, 174, 301, 175},
   };
   for (const RedCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " " << c.ex1 << "," << c.ey1 << " "
-                                    << c.ex2 << "," << c.ey2);
+    SCOPED_TRACE(testing::Message() << c.hx << "," << c.hy << " step " << c.dx << "," << c.dy << " "
+                                    << c.ex1 << "," << c.ey1 << " " << c.ex2 << "," << c.ey2);
     resetstate();
     putship(20, 20);
     maxhumans = humans = 1;
-    puthuman(1, 100, 100, 58);
+    puthuman(1, c.hx, c.hy, 58);
     electrics = 2;
     e[1] = {static_cast<i16>(c.ex1), static_cast<i16>(c.ey1)};
     e[2] = {static_cast<i16>(c.ex2), static_cast<i16>(c.ey2)};
