@@ -8,6 +8,8 @@
 // - Missing file: the built-in copy is written there (when it can be) and used.
 // - A file that ends early: every value it lacks is the built-in copy's value at the same
 //   place; one line on standard error says where the file ran out.
+// - A table value above 255 (a pause with the machine speed added) is lowered to 255, as is
+//   a start level above 255, one line on standard error for each, before the limits below.
 // - Values the arrays cannot hold are lowered, one line on standard error for each:
 //   ELECTRIC, MAXH and GREEN to 49; RED + REDNOMOVE to 63 (REDNOMOVE first, then RED);
 //   the six alien counts + 4 * (BLUE + BLUENOMOVE), the bouncers included, to 255, taking
@@ -53,7 +55,9 @@ const char* const headernames[kHeader] = {"machine speed",  "start level",    "s
 // Where readnumber takes its bytes: the open file, or else the built-in copy.
 const unsigned char* memnext = nullptr;
 const unsigned char* memend = nullptr;
-bool ended = false;  // the source ran out
+bool ended = false;   // the source ran out
+long fullnumber = 0;  // the last number readnumber read, before its 16-bit wrap (at most kBig)
+constexpr long kBig = 999999999;
 
 int nextbyte() {
   if (data != nullptr) return fgetc(data);
@@ -77,19 +81,23 @@ void skipmarker() {
   }
 }
 
-// Reads the header and `sections` sections into v; returns how many values it found.
-int readvalues(i16* v, int sections) {
+// Reads the header and `sections` sections into v; returns how many values it found. The
+// header keeps the 16-bit values readnumber gives; the start level and the tables keep the
+// numbers as written.
+int readvalues(long* v, int sections) {
   ended = false;
   int n = 0;
   for (; n < kHeader; n++) {
     v[n] = readnumber();
+    if (n == 1) v[n] = fullnumber;  // the start level, lowered later
     if (ended) return n;
   }
   for (int s = 0; s < sections; s++) {
     skipmarker();
     if (ended) return n;
     for (int k = 0; k < kSection; k++, n++) {
-      v[n] = readnumber();
+      readnumber();
+      v[n] = fullnumber;
       if (ended) return n;
     }
   }
@@ -97,8 +105,8 @@ int readvalues(i16* v, int sections) {
 }
 
 // The built-in copy, read by the same rules.
-const i16* builtin() {
-  static i16 v[kValues];
+const long* builtin() {
+  static long v[kValues];
   static bool done = false;
   if (!done) {
     dos::FILE* saved = data;
@@ -124,8 +132,8 @@ void describe(int n, char* out, std::size_t size) {
   }
 }
 
-void lowered(int m, int row, int lev, int from, int to) {
-  dos::say("%s: mission %d %s level %d: %d lowered to %d", kName, m, tablenames[row], lev, from,
+void lowered(int m, int row, int lev, long from, int to) {
+  dos::say("%s: mission %d %s level %d: %ld lowered to %d", kName, m, tablenames[row], lev, from,
            to);
 }
 
@@ -184,8 +192,10 @@ i16 readnumber() {
     }
   } while (!digit(c));
   std::uint16_t v = 0;
+  fullnumber = 0;
   while (digit(c)) {
     v = static_cast<std::uint16_t>(v * 10 + (c - '0'));
+    fullnumber = static_cast<long>(std::min<long long>(fullnumber * 10LL + (c - '0'), kBig));
     c = nextbyte();
   }
   return static_cast<i16>(v);
@@ -194,8 +204,8 @@ i16 readnumber() {
 void readdata() {
   int sections = std::clamp<int>(mission, 1, kSections);
   int needed = kHeader + sections * kSection;
-  const i16* def = builtin();
-  i16 v[kValues];
+  const long* def = builtin();
+  long v[kValues];
   int got;
 
   data = fopen(kName, "r");
@@ -222,20 +232,33 @@ void readdata() {
   }
   for (int n = got; n < needed; n++) v[n] = def[n];
 
-  i16 machinespeed = v[0];
-  level = static_cast<uchar>(v[1] - 1);
+  i16 machinespeed = static_cast<i16>(v[0]);
+  // Deliberate: a start level or table value above 255 is lowered to 255 with one line,
+  // where the game kept its low 8 bits (900 yellow aliens became 132).
+  long start = v[1];
+  if (start > 255) {
+    dos::say("%s: the start level: %ld lowered to 255", kName, start);
+    start = 255;
+  }
+  level = static_cast<uchar>(start - 1);
   printlevel = level;
-  sound1 = v[2];
-  sound2 = v[3];
-  sound3 = v[4];
-  sound4 = v[5];
+  sound1 = static_cast<i16>(v[2]);
+  sound2 = static_cast<i16>(v[3]);
+  sound3 = static_cast<i16>(v[4]);
+  sound4 = static_cast<i16>(v[5]);
   for (int s = 0; s < sections; s++) {
-    const i16* sec = v + kHeader + s * kSection;
+    const long* sec = v + kHeader + s * kSection;
     for (int k = 0; k < kSection; k++) {
       int row = k / kLevelsPerRow;
-      int value = sec[k];
+      int lev = k % kLevelsPerRow + 1;
+      long value = sec[k];
       if (row == PAUSE) value += machinespeed;
-      leveltables[row][k % kLevelsPerRow + 1] = static_cast<uchar>(value);
+      if (value > 255) {
+        // Only the tables in force are reported; the sections before are overwritten.
+        if (s == sections - 1) lowered(s + 1, row, lev, value, 255);
+        value = 255;
+      }
+      leveltables[row][lev] = static_cast<uchar>(value);  // a negative pause: 8-bit sum
     }
   }
   keepinlimits(sections);

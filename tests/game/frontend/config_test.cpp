@@ -118,25 +118,61 @@ TEST_F(Config, EachMissionReadsItsSectionsAndUsesItsOwn) {
   EXPECT_EQ(game::green[5], 7);
 }
 
-TEST_F(Config, MachineSpeedAddsToEveryPauseModulo256) {
+TEST_F(Config, MachineSpeedAddsToEveryPause) {
   auto rows = plain(1);
   rows[PAUSE] = 250;
   put("zorvanix.dat", "SPEED 10\n START 1 SOUNDS 0 0 0 0\n" + section(plain(1)) + section(rows));
-  read(1);
+  EXPECT_EQ(read(1), "");
   EXPECT_EQ(game::pause[7], 11);
-  read(2);
-  EXPECT_EQ(game::pause[7], 4);  // 260 mod 256
-  EXPECT_EQ(game::freq[7], 1);   // only the pause row
+  // 260 is more than the table holds: lowered, once for each level.
+  const std::string err = read(2);
+  EXPECT_EQ(game::pause[7], 255);
+  EXPECT_EQ(game::freq[7], 1);  // only the pause row
+  EXPECT_NE(err.find("zorvanix: zorvanix.dat: mission 2 PAUSE level 7: 260 lowered to 255\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 20) << err;
 }
 
-TEST_F(Config, ValuesKeepTheirLow8Bits) {
-  auto rows = plain(3);
-  rows[FREQ] = 300;
-  rows[PAUSE] = 511;
-  put("zorvanix.dat", std::string(kHeader) + section(rows));
-  read(1);
-  EXPECT_EQ(game::freq[1], 44);
-  EXPECT_EQ(game::pause[20], 255);
+TEST_F(Config, ValuesAbove255AreLoweredTo255BeforeTheLimits) {
+  struct Case {
+    int row;
+    long in;
+    int out;
+    int lines;  // a level's lines on standard error
+  } cases[] = {
+      {FREQ, 255, 255, 0},          {FREQ, 256, 255, 1},      {FREQ, 300, 255, 1},  // not 44
+      {PAUSE, 511, 255, 1},         {BLSPEED, 65536, 255, 1},  // not 0 by a 16-bit wrap either
+      {SPEEDUP, 123456789, 255, 1},                            // far past what 16 bits hold
+      {ELECTRIC, 900, 49, 2},                                  // to 255, then to the limit
+      {YELLOW, 900, 255, 6},  // not 132; then the other five kinds make room for it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " " << c.in);
+    std::string file = std::string(kHeader) + "y\n";
+    for (int r = 0; r < kRows; r++) {
+      for (int l = 1; l <= 20; l++) file += " " + std::to_string(r == c.row ? c.in : 3);
+      file += "\n";
+    }
+    put("zorvanix.dat", file);
+    const std::string err = read(1);
+    for (int l : {1, 20}) EXPECT_EQ(tables[c.row][l], c.out);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 20 * c.lines) << err;
+    if (c.lines > 0) {
+      EXPECT_NE(err.find(": " + std::to_string(c.in) + " lowered to 255\n"), std::string::npos)
+          << err;
+    }
+  }
+}
+
+TEST_F(Config, StartLevelAbove255IsLowered) {
+  for (const char* start : {"300", "65536"}) {
+    put("zorvanix.dat", std::string("0 ") + start + " 1 1 1 1\n" + section(plain(1)));
+    EXPECT_EQ(read(1), std::string("zorvanix: zorvanix.dat: the start level: ") + start +
+                           " lowered to 255\n");
+    EXPECT_EQ(game::level, 254);
+    EXPECT_EQ(game::printlevel, 254);
+  }
 }
 
 TEST_F(Config, MarkerAfterANumberIsSwallowed) {
