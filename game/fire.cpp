@@ -39,7 +39,7 @@ void destroyenemy(uchar slot) {
 }
 
 void readfire() {
-  if (q != 100) autofire = q;
+  if (q != nokey) autofire = q;
   uchar qq = q;
   if (mb != 1 && mb != 3) qq = autofire;
   if (qq == 0) return;

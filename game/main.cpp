@@ -91,9 +91,9 @@ void playframe() {
   if (autowait == 15) {
     if (kbhit()) {
       q = static_cast<uchar>(getch());
-      if (q == 0) q = static_cast<uchar>(getch());
+      if (q == dos::chr::kExtended) q = static_cast<uchar>(getch());
     } else {
-      q = 100;
+      q = nokey;
     }
     autowait = 1;
     readfire();

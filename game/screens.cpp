@@ -179,7 +179,7 @@ void intro2() {
 void endgame() {
   nosound();
   for (int i = 0; i < 21; i++)
-    if (kbhit() && getch() == 0) getch();
+    if (kbhit() && getch() == dos::chr::kExtended) getch();
   spiral(bluespace);
   text(32, 8,
        redskilled >= 20 ? "CONGRATULATIONS MISSION COMPLETE" : "MISSION FAILED : NO MORE LIVES");

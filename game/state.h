@@ -71,6 +71,8 @@ extern i8 bluespeed;
 
 // Frame schedule.
 extern uchar autowait, q;
+// q after a fire tick with no key waiting (the letter d's code, which fires nothing).
+inline constexpr uchar nokey = 100;
 extern i16 mb;
 extern uchar moves, alienmoves, alien, bounce;
 extern i16 redstart;

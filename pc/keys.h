@@ -59,6 +59,7 @@ constexpr std::uint8_t function_key(int n) {
 
 // Character codes of the keys that are not printable.
 namespace chr {
+inline constexpr std::uint8_t kExtended = 0;  // an extended key: its scan code comes next
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;
 inline constexpr std::uint8_t kLineFeed = 10;  // Ctrl+Enter
@@ -76,7 +77,7 @@ inline constexpr KeyCode kTabKey{chr::kTab, scan::kTab};
 
 // An extended key: character 0 and a scan code.
 constexpr KeyCode extended(std::uint8_t scan_code) {
-  return KeyCode{0, scan_code};
+  return KeyCode{chr::kExtended, scan_code};
 }
 
 // The character keys of a US keyboard, row by row: the scan code of the first key of the
