@@ -191,6 +191,18 @@ else
   row "peak resident memory, zorvanix" "not measured: zorvanix did not build" "< 40 MB"
 fi
 
+# ---- the speaker synth: aliases of steady rendered tones, cost of a sample ----
+synth_rows() {
+  local target=">= 70 dB under the fundamental, 100..8000 Hz, 44.1 and 48 kHz"
+  if ! cmake --build "$build" --target zx_bench_synth -j"$(nproc)" >>"$log" 2>&1; then
+    row "strongest alias of the speaker synth" "not measured: zx_bench_synth did not build" \
+      "$target"
+  elif ! "$bin/zx_bench_synth" 2>>"$log"; then
+    row "strongest alias of the speaker synth" "not measured: the bench program failed" "$target"
+  fi
+}
+synth_rows
+
 # ---- game frames per second, headless, one core ----
 if have "$bin/zx_bench_frames"; then
   pin=""

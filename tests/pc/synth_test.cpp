@@ -13,19 +13,30 @@
 namespace pc {
 namespace {
 
+// One second of a steady square of hz, after the start and its fade-in.
+std::vector<float> steady(int rate, unsigned hz) {
+  SquareSynth synth(rate);
+  synth.set_volume(0.5f);
+  synth.set_tone(hz);
+  std::vector<float> out(rate + rate / 4);
+  synth.render(out.data(), out.size());
+  return out;
+}
+
 TEST(SquareSynth, AliasesStaySeventyDecibelsUnderTheFundamental) {
-  // Tones whose aliases fall clear of their harmonics at both rates, low to high.
+  // Low to high, each with its strongest alias off the harmonics at both rates. A square
+  // sampled without band-limiting shows the aliases the check looks for, 10 to 50 dB down.
   for (int rate : {44100, 48000}) {
-    for (unsigned hz : {220u, 1400u, 4200u, 7840u}) {
+    for (unsigned hz : {110u, 1010u, 2500u, 7900u}) {
       SCOPED_TRACE(testing::Message() << hz << " Hz at " << rate);
-      ASSERT_TRUE(zx_test::aliases_resolvable(hz, rate, rate / 65536.0));
-      SquareSynth synth(rate);
-      synth.set_volume(0.5f);
-      synth.set_tone(hz);
-      std::vector<float> out(rate / 4 + 65536);  // the start and its ramp are left out
-      synth.render(out.data(), out.size());
-      const zx_test::AliasReport r = zx_test::strongest_alias(out, rate, hz);
+      ASSERT_TRUE(zx_test::first_alias_visible(hz, rate));
+      const zx_test::AliasReport r = zx_test::strongest_alias(steady(rate, hz), rate, hz);
       EXPECT_GE(r.below_db, 70.0) << "at " << r.at_hz << " Hz";
+      std::vector<float> naive(static_cast<std::size_t>(rate));
+      for (std::size_t i = 0; i < naive.size(); ++i)
+        naive[i] =
+            (i * hz % static_cast<unsigned>(rate)) * 2 < static_cast<unsigned>(rate) ? 0.5f : -0.5f;
+      EXPECT_LT(zx_test::strongest_alias(naive, rate, hz).below_db, 50.0);
     }
   }
 }

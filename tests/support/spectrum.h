@@ -1,13 +1,18 @@
 // The spectrum of a steady tone, and how far its strongest alias lies under the fundamental.
 // Shared by the synth's tests and the sound benchmark.
+//
+// A square of a whole number of Hz sampled at a whole-number rate repeats exactly once a
+// second, so the DFT of exactly one second of it (rate samples, no window) puts every line
+// on its own whole-Hz bin, with nothing leaking between bins: the odd multiples of f0 are
+// the harmonics, and whatever stands on any other bin is an alias (or noise).
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
-#include <numeric>
 #include <vector>
 
 namespace zx_test {
@@ -21,44 +26,48 @@ inline void fft(std::vector<std::complex<double>>& a) {
     j ^= bit;
     if (i < j) std::swap(a[i], a[j]);
   }
+  // Each twiddle from its own angle: a running product loses 100 dB over a long FFT.
+  std::vector<std::complex<double>> w(n / 2);
+  for (std::size_t k = 0; k < n / 2; ++k)
+    w[k] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
   for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2 * std::numbers::pi / static_cast<double>(len);
-    const std::complex<double> w(std::cos(angle), std::sin(angle));
+    const std::size_t stride = n / len;
     for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> wk(1);
       for (std::size_t k = 0; k < len / 2; ++k) {
         const auto u = a[i + k];
-        const auto v = a[i + k + len / 2] * wk;
+        const auto v = a[i + k + len / 2] * w[k * stride];
         a[i + k] = u + v;
         a[i + k + len / 2] = u - v;
-        wk *= w;
       }
     }
   }
 }
 
-// Magnitudes of the bins 0..n/2 of the last n samples (n the largest power of two that fits),
-// through a seven-term Blackman-Harris window (side lobes 180 dB down, main lobe 7 bins wide
-// each side).
-inline std::vector<double> magnitudes(const std::vector<float>& x, std::size_t* size = nullptr) {
-  std::size_t n = 1;
-  while (n * 2 <= x.size()) n *= 2;
-  std::vector<std::complex<double>> a(n);
-  const std::size_t from = x.size() - n;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-    constexpr double c[] = {0.27105140069342,  -0.43329793923448, 0.21812299954311,
-                            -0.06592544638803, 0.01081174209837,  -0.00077658482522,
-                            0.00001388721735};
-    double w = 0;
-    for (int k = 0; k < 7; ++k) w += c[k] * std::cos(k * t);
-    a[i] = x[from + i] * w;
+// Magnitudes of the DFT bins 0..n/2 of x, for any length n (Bluestein's chirp through
+// power-of-two FFTs).
+inline std::vector<double> dft_magnitudes(const std::vector<float>& x) {
+  const std::size_t n = x.size();
+  if (n == 0) return {};
+  std::size_t m = 1;
+  while (m < 2 * n - 1) m *= 2;
+  // chirp[j] = exp(-i pi j^2 / n), the square taken modulo 2n so the angle stays exact.
+  std::vector<std::complex<double>> chirp(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto sq = static_cast<std::uint64_t>(j) * j % (2 * n);
+    chirp[j] =
+        std::polar(1.0, -std::numbers::pi * static_cast<double>(sq) / static_cast<double>(n));
   }
+  std::vector<std::complex<double>> a(m), b(m);
+  for (std::size_t j = 0; j < n; ++j) a[j] = static_cast<double>(x[j]) * chirp[j];
+  b[0] = std::conj(chirp[0]);
+  for (std::size_t j = 1; j < n; ++j) b[j] = b[m - j] = std::conj(chirp[j]);
   fft(a);
-  std::vector<double> m(n / 2 + 1);
-  for (std::size_t i = 0; i < m.size(); ++i) m[i] = std::abs(a[i]);
-  if (size) *size = n;
-  return m;
+  fft(b);
+  for (std::size_t j = 0; j < m; ++j) a[j] = std::conj(a[j] * b[j]);
+  fft(a);  // the inverse, by conjugates
+  std::vector<double> mag(n / 2 + 1);
+  for (std::size_t k = 0; k < mag.size(); ++k) mag[k] = std::abs(a[k]) / static_cast<double>(m);
+  return mag;
 }
 
 struct AliasReport {
@@ -66,49 +75,36 @@ struct AliasReport {
   double at_hz = 0;     // where it lies
 };
 
-// A square wave of f0 Hz sampled at `rate`: its harmonics are the odd multiples of f0 below
-// half the rate; everything else outside their main lobes counts as an alias.
-inline AliasReport strongest_alias(const std::vector<float>& x, int rate, double f0) {
-  std::size_t n = 0;
-  const std::vector<double> m = magnitudes(x, &n);
-  const double bin_hz = static_cast<double>(rate) / static_cast<double>(n);
-  constexpr double kGuard = 9;  // bins: the window's main lobe is 7 bins each side
-  std::vector<bool> harmonic(m.size(), false);
-  auto mark = [&](double hz) {
-    const double c = hz / bin_hz;
-    const auto lo = static_cast<std::ptrdiff_t>(std::floor(c - kGuard));
-    const auto hi = static_cast<std::ptrdiff_t>(std::ceil(c + kGuard));
-    for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(lo, 0);
-         i <= hi && i < static_cast<std::ptrdiff_t>(m.size()); ++i)
-      harmonic[static_cast<std::size_t>(i)] = true;
-  };
-  mark(0);
-  for (double h = f0; h < rate / 2.0; h += 2 * f0) mark(h);
-  double fundamental = 0;
-  for (std::size_t i = 0; i < m.size(); ++i)
-    if (std::abs(static_cast<double>(i) * bin_hz - f0) <= kGuard * bin_hz)
-      fundamental = std::max(fundamental, m[i]);
+// The last `rate` samples of x, a steady square of f0 Hz (0 < f0 < rate / 2).
+inline AliasReport strongest_alias(const std::vector<float>& x, int rate, unsigned f0) {
+  const auto n = static_cast<std::size_t>(rate);
+  const std::vector<float> second(x.end() - static_cast<std::ptrdiff_t>(std::min(n, x.size())),
+                                  x.end());
+  const std::vector<double> mag = dft_magnitudes(second);
   double alias = 0;
   std::size_t where = 0;
-  for (std::size_t i = 0; i < m.size(); ++i) {
-    if (!harmonic[i] && m[i] > alias) {
-      alias = m[i];
-      where = i;
+  for (std::size_t k = 0; k < mag.size(); ++k) {
+    const bool harmonic = k % f0 == 0 && (k / f0) % 2 == 1;
+    if (!harmonic && mag[k] > alias) {
+      alias = mag[k];
+      where = k;
     }
   }
   AliasReport r;
-  r.below_db = alias > 0 ? 20 * std::log10(fundamental / alias) : 300;
-  r.at_hz = static_cast<double>(where) * bin_hz;
+  r.below_db = alias > 0 ? 20 * std::log10(mag[f0] / alias) : 400;
+  r.at_hz = static_cast<double>(where);
   return r;
 }
 
-// Whether the aliases of a square of f0 Hz at `rate` can be told from its harmonics: the
-// sampled tone repeats with a spectrum on multiples of gcd(f0, rate) Hz; where f0 divides the
-// rate every alias falls on a harmonic, and where that spacing is finer than the window's
-// main lobe they blur into one another.
-inline bool aliases_resolvable(unsigned f0, int rate, double bin_hz) {
-  const unsigned g = std::gcd(f0, static_cast<unsigned>(rate));
-  return g != f0 && g >= 18 * bin_hz;
+// Whether the strongest alias of a square of f0 Hz at `rate` (its first harmonic above half
+// the rate, folded back) lands off the harmonics, where strongest_alias can see it.
+inline bool first_alias_visible(unsigned f0, int rate) {
+  const auto r = static_cast<std::uint64_t>(rate);
+  std::uint64_t k = r / 2 / f0 + 1;
+  if (k % 2 == 0) ++k;
+  std::uint64_t folded = k * f0 % r;
+  if (folded > r / 2) folded = r - folded;
+  return !(folded % f0 == 0 && (folded / f0) % 2 == 1);
 }
 
 }  // namespace zx_test
