@@ -28,6 +28,8 @@ const std::vector<SettingRow> kRows = {
      "The window's size when the game was left (WIDTHxHEIGHT or none); used when scale is 0."},
     {"volume", SettingKind::Number, 0, 100, "40", "Speaker volume, 0..100."},
     {"mute", SettingKind::Flag, 0, 1, "no", "No sound at all (yes or no)."},
+    {"rumble", SettingKind::Flag, 0, 1, "yes",
+     "A game controller rumbles briefly when a life is lost (yes or no)."},
 };
 
 constexpr std::size_t kMaxLine = 4096;

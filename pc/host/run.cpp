@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char* kSettingsName = "settings.conf";
 constexpr const char* kScreenshotFolder = "screenshots";
+constexpr const char* kControllerMappings = "gamecontrollerdb.txt";
 
 std::string settings_path(const FolderEnvironment& env) {
   const std::string dir = config_folder(env);
@@ -44,6 +45,8 @@ void print_usage(const Program& program) {
   const FolderEnvironment env = folder_environment();
   const std::string data = data_folder(env);
   const std::string settings = settings_path(env);
+  const std::string config = config_folder(env);
+  const std::string controllers = config.empty() ? config : join_path(config, kControllerMappings);
   const std::string shown_data = data.empty() ? "(none: HOME is not set)" : data;
   std::fputs(usage_text(program.name).c_str(), stdout);
   std::printf(
@@ -54,9 +57,12 @@ void print_usage(const Program& program) {
       "  %s/%s/\n"
       "      screenshots (F12 or PrintScreen)\n"
       "  %s\n"
-      "      the port's settings ($XDG_CONFIG_HOME/zorvanix, else ~/.config/zorvanix)\n",
+      "      the port's settings ($XDG_CONFIG_HOME/zorvanix, else ~/.config/zorvanix)\n"
+      "  %s\n"
+      "      game-controller mappings, SDL's format, beside the settings (if present)\n",
       shown_data.c_str(), shown_data.c_str(), kScreenshotFolder,
-      settings.empty() ? "(none: HOME is not set)" : settings.c_str());
+      settings.empty() ? "(none: HOME is not set)" : settings.c_str(),
+      controllers.empty() ? "(none: HOME is not set)" : controllers.c_str());
 }
 
 std::string read_script_file(const std::string& path) {
@@ -107,6 +113,7 @@ void apply_settings(const Settings& settings, Options* o) {
   if (!o->volume_given) o->sdl.volume = settings.number("volume");
   if (!o->mute_given) o->sdl.mute = settings.flag("mute");
   o->sdl.size = settings.size("window");
+  o->sdl.rumble = settings.flag("rumble");
 }
 
 // The folder the game's files are read from (and, live, written to). *saving is false when
@@ -182,6 +189,8 @@ int run(int argc, char** argv, const Program& program) {
     settings = Settings::load(settings_file, &messages);
     for (const auto& line : messages) say(line);
     apply_settings(settings, &options);
+    options.sdl.controller_mappings =
+        join_path(config_folder(folder_environment()), kControllerMappings);
   }
   bool saving = false;
   const std::string folder = files_folder(options, playing, &saving);

@@ -28,6 +28,8 @@ using std::chrono::milliseconds;
 
 // A long wait still pumps the window this often, so it stays responsive.
 constexpr auto kPumpInterval = milliseconds(15);
+// The game pauses for a whole second only after a lost life.
+constexpr unsigned kLostLifePauseMs = 1000;
 // Longest real-time pause a script may ask for before a key wait.
 constexpr std::uint64_t kMaxPacingMs = 24ull * 60 * 60 * 1000;
 
@@ -96,6 +98,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   SDL_StopTextInput();  // keys are read from key events; no input method in the way
   host->player_ = player;
   host->speaker_ = std::make_unique<Speaker>(options.volume, options.mute);
+  host->pads_ = std::make_unique<Controllers>(options.controller_mappings, options.rumble);
   use_precise_timers();
   return host;
 }
@@ -119,8 +122,35 @@ void SdlHost::capture(Machine& m, bool on) {
   captured_ = on;
   if (!on) {
     buttons_ = 0;
-    if (!player_) m.set_buttons(0);
+    send_buttons(m);
   }
+}
+
+void SdlHost::send_buttons(Machine& m) {
+  if (player_) return;
+  m.set_buttons((captured_ ? buttons_ : 0) | pads_->buttons());
+}
+
+PadState SdlHost::pad_state() const {
+  return PadState{now_ms(), !player_ && paused() == Paused::No, menu_};
+}
+
+bool SdlHost::handle_pad(Machine& m, const SDL_Event& e) {
+  PadRequest request;
+  if (!pads_->handle(m, e, pad_state(), &request)) return false;
+  if (request.pressed && key_paused_)
+    key_paused_ = false;  // a button ends a pause of the Pause key, and goes no further
+  else if (request.pause)
+    key_paused_ = true;
+  if (!request.note.empty()) show_note(request.note);
+  return true;
+}
+
+void SdlHost::update_pads(Machine& m) {
+  const PadState state = pad_state();
+  pads_->update(m, state);
+  send_buttons(m);
+  if (state.to_game) pads_->deliver_repeats(m, state.now_ms);
 }
 
 Paused SdlHost::paused() const {
@@ -259,10 +289,11 @@ void SdlHost::handle_button(Machine& m, const SDL_MouseButtonEvent& e) {
     }
     buttons_ &= ~bit;
   }
-  if (captured_) m.set_buttons(buttons_);
+  if (captured_) send_buttons(m);
 }
 
 void SdlHost::handle(Machine& m, const SDL_Event& e) {
+  if (handle_pad(m, e)) return;
   switch (e.type) {
     case SDL_QUIT:
       closing_ = true;
@@ -342,6 +373,7 @@ Clock::duration SdlHost::pump(Machine& m) {
   if (closing_) throw ProgramExit{0};
   const Clock::duration held = hold(m);
   deliver_repeats(m);
+  update_pads(m);
   return held;
 }
 
@@ -380,6 +412,7 @@ int SdlHost::event_timeout(const Machine& m) const {
   if (video_->needs_present(m)) until(present_due());
   if (note_until_) until(*note_until_);
   if (const auto repeat = repeat_.next_due()) until(opened_ + milliseconds(*repeat));
+  if (const auto pad = pads_->next_due()) until(opened_ + milliseconds(*pad));
   return timeout;
 }
 
@@ -435,6 +468,7 @@ void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
     menu_ = false;
     update_capture(m);
   }
+  if (kind == WaitKind::Delay && ms == kLostLifePauseMs && !player_) pads_->rumble();
   switch (kind) {
     case WaitKind::Delay: {
       if (player_) player_->on_wait(m, kind, ms);

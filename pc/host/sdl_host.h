@@ -19,8 +19,10 @@ struct SdlOptions {
   WindowSize size;  // with scale 0: this window size when it fits the desktop
   int volume = 40;  // 0..100
   bool mute = false;
-  SpriteIcon icon;             // the window's icon (none when its sprite is null)
-  std::string screenshot_dir;  // where the screenshot key writes; empty: nowhere
+  SpriteIcon icon;                  // the window's icon (none when its sprite is null)
+  std::string screenshot_dir;       // where the screenshot key writes; empty: nowhere
+  std::string controller_mappings;  // a file of game-controller mappings, if there is one
+  bool rumble = true;               // controllers rumble when a life is lost
 };
 
 // What the window was like at the end, for the settings file.

@@ -8,6 +8,7 @@
 
 #include "pc/host/sdl_audio.h"
 #include "pc/host/sdl_clock.h"
+#include "pc/host/sdl_controller.h"
 #include "pc/host/sdl_host.h"
 #include "pc/host/sdl_video.h"
 #include "pc/key_repeat.h"
@@ -41,6 +42,7 @@ class SdlHost final : public WindowHost {
   std::uint64_t presents() const { return video_->presents(); }
   bool mouse_captured() const { return captured_; }
   bool speaker_paused() const { return speaker_->paused(); }
+  const Controllers& controllers() const { return *pads_; }
   void set_screenshot_dir(std::string dir) { shot_dir_ = std::move(dir); }
 
  private:
@@ -66,6 +68,12 @@ class SdlHost final : public WindowHost {
   void deliver_repeats(Machine& m);
   std::uint64_t now_ms() const;  // real time since the host opened
   void handle_button(Machine& m, const SDL_MouseButtonEvent& e);
+  // The game controllers' part of the event loop.
+  PadState pad_state() const;
+  bool handle_pad(Machine& m, const SDL_Event& e);
+  void update_pads(Machine& m);
+  // The buttons of the held mouse and of the controllers, as the game sees them.
+  void send_buttons(Machine& m);
   void capture(Machine& m, bool on);
   void present_if_due(Machine& m);
   Clock::time_point present_due() const;
@@ -81,6 +89,7 @@ class SdlHost final : public WindowHost {
   std::unique_ptr<Session> session_;  // first in, last out
   std::unique_ptr<Video> video_;
   std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<Controllers> pads_;
   ScriptPlayer* player_ = nullptr;
   DelayChain chain_;
   Clock::time_point opened_ = Clock::now();
