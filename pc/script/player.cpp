@@ -81,8 +81,9 @@ void ScriptPlayer::deliver(Machine& m, std::uint64_t now) {
         m.set_buttons(m.buttons() & ~e.button);
         break;
       case ScriptEvent::Type::Shot:
-        write_indexed_png(join_path(shot_dir_, e.file), m.screen().data(), kScreenWidth,
-                          kScreenHeight, m.dac().data());
+        if (!write_indexed_png(join_path(shot_dir_, e.file), m.screen().data(), kScreenWidth,
+                               kScreenHeight, m.dac().data()))
+          shot_failed_ = true;
         break;
       case ScriptEvent::Type::End:
         next_group_ = script_.groups.size();

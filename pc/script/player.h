@@ -27,6 +27,8 @@ class ScriptPlayer {
   // Game time of the next timed group, if the next group is timed (for real-time pacing).
   std::optional<std::uint64_t> next_time() const;
   bool used_up() const;
+  // Whether a `shot` could not be written (each failure has printed one line).
+  bool shot_failed() const { return shot_failed_; }
 
  private:
   struct Held {
@@ -44,6 +46,7 @@ class ScriptPlayer {
   std::size_t next_group_ = 0;
   std::vector<Held> held_;
   std::uint64_t base_ms_ = 0;  // game time of the last delivered group
+  bool shot_failed_ = false;
 };
 
 }  // namespace pc

@@ -226,6 +226,36 @@ TEST_F(RunTest, ARecordedDemoReplaysTheSameRunWithoutTheFilesAtHand) {
   EXPECT_EQ(text.substr(text.size() - 4), "end\n");
 }
 
+// Whatever the run was asked to write and could not (a script's shot, the last screen, the
+// game's files for --out): one line each, and the run's status is 1.
+TEST_F(RunTest, OutputsThatCannotBeWrittenGiveOneLineEachAndStatusOne) {
+  spit("s.txt", kScript);
+  struct Case {
+    const char* taken;  // a folder stands where this output goes
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"mid.png", {}},
+      {"last.png", {"--screenshot", "last.png"}},
+      {"out/out.txt", {"--out", "out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
+    fs::create_directories("out");
+    fs::create_directories(c.taken);
+    std::vector<std::string> args = {"--headless", "--play", "s.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_args(args), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(std::string("zorvanix: cannot write ") + c.taken, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(g_log.back(), "got 13");  // the run itself went to its end
+    fs::remove_all(c.taken);
+    fs::remove_all("out");
+  }
+}
+
 TEST_F(RunTest, TheProgramsExitStatusIsTheRunsStatus) {
   spit("s.txt", "waitkey\nkey x\n");
   g_exit_status = 3;
