@@ -214,7 +214,15 @@ void readdata() {
     dos::say("%s cannot be read: playing the built-in levels", kName);
     got = 0;
   } else if (data == nullptr) {
-    dos::say("%s not found: playing the built-in levels and writing them there", kName);
+    // While a demo plays, what the game writes stays in memory: say so, and say where the
+    // answer came from when the demo's own record of the file said it was missing.
+    if (dos::fwritesreachdisk())
+      dos::say("%s not found: playing the built-in levels and writing them there", kName);
+    else if (dos::freadfromdemo())
+      dos::say("%s was missing when the demo was recorded: playing the built-in levels", kName);
+    else
+      dos::say("%s not found: playing the built-in levels (nothing is written while a demo plays)",
+               kName);
     if (dos::FILE* out = fopen(kName, "w")) {
       fputs(reinterpret_cast<const char*>(defaultdat), out);
       fclose(out);

@@ -134,8 +134,22 @@ TEST_F(Run, MissingLevelFileIsWrittenFromTheBuiltInOne) {
   ASSERT_EQ(play("escape.txt"), 0) << err;
   EXPECT_EQ(slurp(dir / "out" / "zorvanix.dat"),
             slurp(fs::path(ZX_SCRIPTS) / "../../data/zorvanix.dat"));
-  EXPECT_NE(err.find("zorvanix.dat not found"), std::string::npos) << err;
+  // Playing writes nothing while it goes: the line must not say otherwise.
+  EXPECT_EQ(err,
+            "zorvanix: zorvanix.dat not found: playing the built-in levels (nothing is written "
+            "while a demo plays)\n");
   EXPECT_FALSE(fs::exists(dir / "zorvanix.dat"));  // not into the current directory
+}
+
+TEST_F(Run, LevelFileMissingWhenTheDemoWasRecordedIsSaidSo) {
+  copy("small.dat", "zorvanix.dat");
+  std::ofstream(dir / "demo.txt") << "seed 1\nnofile zorvanix.dat\nwaitkey\nkey F1\n"
+                                     "at 6000\nkey Escape\n";
+  ASSERT_EQ(zxtest::run_program(dir, "", ZX_PROGRAM, "--headless --play demo.txt", &err), 0) << err;
+  EXPECT_EQ(err,
+            "zorvanix: zorvanix.dat was missing when the demo was recorded: playing the built-in "
+            "levels\n");
+  EXPECT_EQ(slurp(dir / "zorvanix.dat"), slurp(fs::path(ZX_SCRIPTS) / "small.dat"));
 }
 
 }  // namespace
