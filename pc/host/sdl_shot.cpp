@@ -24,8 +24,9 @@ std::optional<std::string> save_screenshot(const Machine& m, const std::string& 
       return std::nullopt;
     }
     const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int write_error = written ? 0 : errno;
     if (std::fclose(f) != 0 || !written) {
-      say("cannot write " + path);
+      say("cannot write " + path + ": " + std::strerror(written ? errno : write_error));
       std::remove(path.c_str());
       return std::nullopt;
     }

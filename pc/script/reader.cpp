@@ -114,7 +114,9 @@ class Reader {
   }
 
   void read_lines() {
-    std::size_t pos = 0;
+    // A byte-order mark, as some editors put at the start of a UTF-8 file, is no line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::size_t pos = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (pos < text_.size() && !failed_ && !ended_) {
       std::size_t nl = text_.find('\n', pos);
       std::size_t stop = nl == std::string_view::npos ? text_.size() : nl;

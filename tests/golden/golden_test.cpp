@@ -38,6 +38,12 @@ TEST_P(Golden, ReplayMatchesTheDigest) {
   EXPECT_GE(outcome->levels, 2);
 }
 
+TEST(GoldenReplay, AMissingDemoSaysWhy) {
+  std::string error;
+  EXPECT_FALSE(golden::replay("no-such.demo", &error));
+  EXPECT_EQ(error, "cannot read no-such.demo: No such file or directory");
+}
+
 // The program itself, playing the same demo headless, ends on the same screen and writes
 // the same files as the replay that the digest comes from.
 TEST_P(Golden, ProgramPlaysItTheSame) {

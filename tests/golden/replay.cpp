@@ -3,8 +3,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -15,6 +13,7 @@
 #include "pc/png.h"
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
+#include "pc/user_files.h"
 
 namespace golden {
 
@@ -87,12 +86,9 @@ class Watch final : public pc::Host {
 }  // namespace
 
 std::optional<Outcome> replay(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return std::nullopt;
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::optional<std::string> read = pc::read_user_file(path, pc::kMaxScriptBytes, error);
+  if (!read) return std::nullopt;  // "cannot read PATH: why"
+  const std::string text = std::move(*read);
   pc::ScriptError bad;
   std::optional<pc::Script> script = pc::parse_script(text, path, &bad);
   if (!script) {

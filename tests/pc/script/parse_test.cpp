@@ -120,6 +120,21 @@ TEST(ParseScript, ReadsDemoFileBlocks) {
   EXPECT_EQ(s.files[3].second, std::string());
 }
 
+TEST(ParseScript, SkipsAByteOrderMarkAtTheStartOnly) {
+  // An editor's UTF-8 mark: the first line is still the first line, so 'format' may be it.
+  Script s = parse_ok(
+      "\xEF\xBB\xBF"
+      "format 1\nseed 5\nend\n");
+  EXPECT_EQ(s.format, 1);
+  EXPECT_EQ(s.seed, 5u);
+  EXPECT_EQ(parse_ok("\xEF\xBB\xBF").groups.size(), 0u);
+  ScriptError error;
+  EXPECT_FALSE(parse_script("seed 1\n\xEF\xBB\xBFkey a\n", "s", &error));
+  EXPECT_EQ(error.line, 2);
+  EXPECT_FALSE(parse_script("\xEF\xBB\xBF\xEF\xBB\xBFseed 1\n", "s", &error));
+  EXPECT_EQ(error.line, 1);
+}
+
 struct Refusal {
   const char* text;
   int line;
