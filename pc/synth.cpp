@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace pc {
 
@@ -16,7 +17,7 @@ constexpr double kRampSeconds = 0.004;
 constexpr int kPhases = 128;
 constexpr double kCutoff = 0.455;  // cycles a sample
 constexpr double kBeta = 8.96;     // Kaiser window for 90 dB
-constexpr int kTableSize = SquareSynth::kTaps * kPhases + 1;
+constexpr int kTableSize = (kPhases + 1) * SquareSynth::kTaps;
 
 double bessel_i0(double x) {
   double sum = 1, term = 1;
@@ -38,14 +39,16 @@ double kernel(double s) {
   return 2 * kCutoff * sinc * bessel_i0(kBeta * std::sqrt(1 - r * r)) / bessel_i0(kBeta);
 }
 
-// step[k]: the step's value at s = k / kPhases - kLatency, from 0 to exactly 1.
-const std::array<float, kTableSize>& step_table() {
+// The step less the naive unit step it replaces, kPhases + 1 rows of kTaps: row p, tap j is
+// at s = j + p / kPhases - kLatency, so one edge reads two neighbouring rows straight through.
+const std::array<float, kTableSize>& residual_table() {
   static const std::array<float, kTableSize> table = [] {
-    std::array<double, kTableSize> h{};
-    constexpr int kSub = 8;  // Simpson intervals per table step
+    constexpr int kPoints = SquareSynth::kTaps * kPhases + 1;
+    std::vector<double> h(kPoints);  // the step at s = k / kPhases - kLatency
+    constexpr int kSub = 8;          // Simpson intervals per table step
     const double ds = 1.0 / (kPhases * kSub);
     double sum = 0;
-    for (int k = 1; k < kTableSize; ++k) {
+    for (int k = 1; k < kPoints; ++k) {
       const double s0 = static_cast<double>(k - 1) / kPhases - SquareSynth::kLatency;
       for (int i = 0; i < kSub; ++i) {
         const double a = s0 + i * ds;
@@ -54,7 +57,12 @@ const std::array<float, kTableSize>& step_table() {
       h[k] = sum;
     }
     std::array<float, kTableSize> t{};
-    for (int k = 0; k < kTableSize; ++k) t[k] = static_cast<float>(h[k] / sum);
+    for (int p = 0; p <= kPhases; ++p) {
+      for (int j = 0; j < SquareSynth::kTaps; ++j) {
+        const double unit = j >= SquareSynth::kLatency ? 1.0 : 0.0;
+        t[p * SquareSynth::kTaps + j] = static_cast<float>(h[j * kPhases + p] / sum - unit);
+      }
+    }
     return t;
   }();
   return table;
@@ -74,7 +82,7 @@ std::uint64_t tone_sample(std::uint64_t ms, int rate) {
 
 SquareSynth::SquareSynth(int sample_rate) : rate_(std::max(sample_rate, 1)) {
   ramp_step_ = static_cast<float>(1.0 / std::max(1.0, kRampSeconds * rate_));
-  step_table();  // built here, not in the first audio callback
+  residual_table();  // built here, not in the first audio callback
 }
 
 void SquareSynth::set_tone(unsigned hz) {
@@ -100,12 +108,13 @@ void SquareSynth::step(double at, double height) {
   const int i0 = std::min(static_cast<int>(x), kPhases - 1);
   const float w = static_cast<float>(x - i0);
   const float h = static_cast<float>(height);
-  const auto& t = step_table();
-  for (int j = 0; j < kTaps; ++j) {
-    const int k = j * kPhases + i0;
-    const float v = t[k] + w * (t[k + 1] - t[k]) - (j >= kLatency ? 1.0f : 0.0f);
-    acc_[(first + j) % kRing] += h * v;
-  }
+  const float* a = residual_table().data() + i0 * kTaps;
+  const float* b = a + kTaps;
+  // The taps land on the ring in at most two straight runs.
+  const auto start = static_cast<int>(first % kRing);
+  const int run = std::min(kTaps, kRing - start);
+  for (int j = 0; j < run; ++j) acc_[start + j] += h * (a[j] + w * (b[j] - a[j]));
+  for (int j = run; j < kTaps; ++j) acc_[j - run] += h * (a[j] + w * (b[j] - a[j]));
   jump_[(first + kLatency) % kRing] += h;
 }
 
