@@ -24,6 +24,7 @@
 #include "pc/dos.h"
 #include "pc/host/headless.h"
 #include "pc/machine.h"
+#include "pc/say.h"
 
 #ifndef ZX_DATA_DIR
 #define ZX_DATA_DIR "data"
@@ -78,6 +79,7 @@ struct Player {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::set_program_name_from(argv[0]);
   long frames = 200000;
   for (int i = 1; i + 1 < argc; i += 2)
     if (std::string(argv[i]) == "--frames") frames = std::max(1L, std::atol(argv[i + 1]));
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
                  ">= 200,000 frames/s");
     }
   } catch (const pc::ProgramExit& e) {
-    std::fprintf(stderr, "zx_bench_frames: the game ended the run (status %d)\n", e.status);
+    pc::say("the game ended the run (status " + std::to_string(e.status) + ")");
     status = 1;
   }
   pc::set_machine(nullptr);

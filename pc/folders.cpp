@@ -12,7 +12,7 @@ namespace pc {
 
 namespace {
 
-constexpr const char* kAppFolder = "zorvanix";
+constexpr const char* kAppFolder = ZX_NAME;
 
 bool absolute(const char* p) {
   return p != nullptr && p[0] == '/';

@@ -17,6 +17,12 @@ void set_program_name(const std::string& name) {
   name_storage() = name;
 }
 
+void set_program_name_from(const char* argv0) {
+  if (argv0 == nullptr || *argv0 == '\0') return;
+  const std::string path = argv0;
+  name_storage() = path.substr(path.rfind('/') + 1);
+}
+
 const std::string& program_name() {
   return name_storage();
 }

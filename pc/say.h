@@ -9,6 +9,8 @@ namespace pc {
 
 // The name that starts each line: the build's program name until run() sets it.
 void set_program_name(const std::string& name);
+// The same, from the path a program was started by (its last part): for the tools.
+void set_program_name_from(const char* argv0);
 const std::string& program_name();
 
 // Writes "NAME: message" and a line break on standard error, in one piece.

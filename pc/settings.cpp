@@ -236,7 +236,8 @@ void Settings::set_size(std::string_view name, WindowSize s) {
 
 std::string Settings::text() const {
   std::string out =
-      "# zorvanix settings. Options on the command line win for one run.\n"
+      "# " ZX_NAME
+      " settings. Options on the command line win for one run.\n"
       "# The game rewrites this file when you change the window; keep your notes elsewhere.\n";
   for (std::size_t i = 0; i < kRows.size(); ++i) {
     out += "\n# ";

@@ -2,7 +2,6 @@
 // lays it out: OUT/NxN/apps/NAME.png for each size.
 //
 //   zorvanix_icons OUT NAME
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -12,10 +11,12 @@
 #include "pc/files.h"
 #include "pc/icon.h"
 #include "pc/png.h"
+#include "pc/say.h"
 
 int main(int argc, char** argv) {
+  pc::set_program_name_from(argv[0]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: zorvanix_icons OUT NAME\n");
+    pc::say("arguments: OUT NAME");
     return 2;
   }
   const std::filesystem::path out = argv[1];
@@ -27,8 +28,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-      std::fprintf(stderr, "zorvanix_icons: cannot make %s: %s\n", dir.c_str(),
-                   ec.message().c_str());
+      pc::say("cannot make " + dir.string() + ": " + ec.message());
       return 1;
     }
     const std::vector<std::uint8_t> rgba = pc::icon_rgba(ship, size);

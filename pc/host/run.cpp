@@ -52,12 +52,15 @@ void print_usage(const Program& program) {
   std::printf(
       "files:\n"
       "  %s/zorvanix.dat, zorvanix.sco\n"
-      "      the levels and the high scores ($XDG_DATA_HOME/zorvanix, else\n"
-      "      ~/.local/share/zorvanix; --dir names another folder)\n"
+      "      the levels and the high scores ($XDG_DATA_HOME/" ZX_NAME
+      ", else\n"
+      "      ~/.local/share/" ZX_NAME
+      "; --dir names another folder)\n"
       "  %s/%s/\n"
       "      screenshots (F12 or PrintScreen)\n"
       "  %s\n"
-      "      the port's settings ($XDG_CONFIG_HOME/zorvanix, else ~/.config/zorvanix)\n"
+      "      the port's settings ($XDG_CONFIG_HOME/" ZX_NAME ", else ~/.config/" ZX_NAME
+      ")\n"
       "  %s\n"
       "      game-controller mappings, SDL's format, beside the settings (if present)\n",
       shown_data.c_str(), shown_data.c_str(), kScreenshotFolder,
@@ -167,7 +170,7 @@ int run(int argc, char** argv, const Program& program) {
       ScriptError error;
       script = parse_script(read_script_file(options.play), options.play, &error);
       if (!script) {
-        std::fprintf(stderr, "%s\n", error.message().c_str());
+        say(error.message());
         return 2;
       }
     }

@@ -49,7 +49,7 @@ int button_bit(Uint8 button) {
 }  // namespace
 
 std::unique_ptr<Session> Session::start(std::string* error) {
-  SDL_SetHint(SDL_HINT_APP_NAME, "zorvanix");
+  SDL_SetHint(SDL_HINT_APP_NAME, ZX_NAME);
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");                 // the game's delays set the pace
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SYSTEM_SCALE, "1");  // the desktop's pointer speed
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");       // one count per pixel of motion

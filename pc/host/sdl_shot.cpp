@@ -15,7 +15,7 @@ std::optional<std::string> save_screenshot(const Machine& m, const std::string& 
       encode_indexed_png(m.screen().data(), kScreenWidth, kScreenHeight, m.dac().data());
   for (int n = 1; n <= 9999; ++n) {
     char name[32];
-    std::snprintf(name, sizeof name, "zorvanix-%04d.png", n);
+    std::snprintf(name, sizeof name, "%s-%04d.png", ZX_NAME, n);
     const std::string path = join_path(dir, name);
     std::FILE* f = std::fopen(path.c_str(), "wbx");
     if (!f) {

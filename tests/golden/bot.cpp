@@ -18,6 +18,7 @@
 
 #include "game/game.h"
 #include "pc/machine.h"
+#include "pc/say.h"
 #include "pc/script/key_names.h"
 #include "pc/script/recorder.h"
 
@@ -218,21 +219,22 @@ class Bot final : public pc::Host {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::set_program_name_from(argv[0]);
   if (argc != 5) {
-    std::fprintf(stderr, "usage: golden_bot MISSION SEED DIR PLAN\n");
+    pc::say("arguments: MISSION SEED DIR PLAN");
     return 2;
   }
   const int mission = std::atoi(argv[1]);
   const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
   const std::string dir = argv[3];
   if (mission < 1 || mission > 4) {
-    std::fprintf(stderr, "golden_bot: the mission is 1..4, not %s\n", argv[1]);
+    pc::say(std::string("the mission is 1..4, not ") + argv[1]);
     return 2;
   }
   std::string error;
   std::unique_ptr<pc::DemoRecorder> recorder = pc::DemoRecorder::create(argv[4], seed, &error);
   if (!recorder) {
-    std::fprintf(stderr, "golden_bot: %s\n", error.c_str());
+    pc::say(error);
     return 1;
   }
 

@@ -3,18 +3,20 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/say.h"
 #include "tests/golden/replay.h"
 
 int main(int argc, char** argv) {
+  pc::set_program_name_from(argv[0]);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: golden_digest DEMO...\n");
+    pc::say("arguments: DEMO...");
     return 2;
   }
   for (int i = 1; i < argc; ++i) {
     std::string error;
     const auto outcome = golden::replay(argv[i], &error);
     if (!outcome) {
-      std::fprintf(stderr, "golden_digest: %s\n", error.c_str());
+      pc::say(error);
       return 1;
     }
     std::fputs(outcome->digest.c_str(), stdout);

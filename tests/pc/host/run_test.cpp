@@ -283,7 +283,7 @@ TEST_F(RunTest, RefusesBadOptionsAndScriptsWithOneLineAndStatusTwo) {
       {{"--headless", "--play", "missing.txt"},
        "zorvanix: cannot read missing.txt: No such file or directory"},
       {{"--headless", "--play", "adir"}, "zorvanix: cannot read adir: a directory"},
-      {{"--headless", "--play", "bad.txt"}, "bad.txt:3: unknown key 'NoSuchKey'"},
+      {{"--headless", "--play", "bad.txt"}, "zorvanix: bad.txt:3: unknown key 'NoSuchKey'"},
       {{"--headless", "--out", "adir"}, "zorvanix: --out needs --play"},
       {{"--headless", "--play", "s.txt", "--out", "nodir"},
        "zorvanix: --out: no such directory nodir"},

@@ -241,10 +241,10 @@ TEST_F(HostRuns, RefusalsComeFirst) {
     const char* message;  // the whole of standard error
   };
   const Case cases[] = {
-      {"seed 1\nwaitkey\nkey Foo\n", "--play bad.txt", "bad.txt:3: unknown key 'Foo'\n"},
-      {"at soon\nkey a\n", "--play bad.txt", "bad.txt:1: "},
-      {"# fine\nmouse 3\n", "--play bad.txt", "bad.txt:2: "},
-      {"jump 3\n", "--play bad.txt", "bad.txt:1: "},
+      {"seed 1\nwaitkey\nkey Foo\n", "--play bad.txt", "hosttest: bad.txt:3: unknown key 'Foo'\n"},
+      {"at soon\nkey a\n", "--play bad.txt", "hosttest: bad.txt:1: "},
+      {"# fine\nmouse 3\n", "--play bad.txt", "hosttest: bad.txt:2: "},
+      {"jump 3\n", "--play bad.txt", "hosttest: bad.txt:1: "},
       {"key a\n", "--play bad.txt --scale 0", "hosttest: --scale"},
   };
   int n = 0;
