@@ -47,25 +47,23 @@ void print_usage(const Program& program) {
   const std::string settings = settings_path(env);
   const std::string config = config_folder(env);
   const std::string controllers = config.empty() ? config : join_path(config, kControllerMappings);
-  const std::string shown_data = data.empty() ? "(none: HOME is not set)" : data;
+  const char* none = "(none: HOME is not set)";
+  const std::string shown_data = data.empty() ? none : data;
   std::fputs(usage_text(program.name).c_str(), stdout);
   std::printf(
       "files:\n"
       "  %s/zorvanix.dat, zorvanix.sco\n"
-      "      the levels and the high scores ($XDG_DATA_HOME/" ZX_NAME
-      ", else\n"
-      "      ~/.local/share/" ZX_NAME
-      "; --dir names another folder)\n"
+      "      the levels and the high scores ($XDG_DATA_HOME/%s, else\n"
+      "      ~/.local/share/%s; --dir names another folder)\n"
       "  %s/%s/\n"
       "      screenshots (F12 or PrintScreen)\n"
       "  %s\n"
-      "      the port's settings ($XDG_CONFIG_HOME/" ZX_NAME ", else ~/.config/" ZX_NAME
-      ")\n"
+      "      the port's settings ($XDG_CONFIG_HOME/%s, else ~/.config/%s)\n"
       "  %s\n"
       "      game-controller mappings, SDL's format, beside the settings (if present)\n",
-      shown_data.c_str(), shown_data.c_str(), kScreenshotFolder,
-      settings.empty() ? "(none: HOME is not set)" : settings.c_str(),
-      controllers.empty() ? "(none: HOME is not set)" : controllers.c_str());
+      shown_data.c_str(), ZX_NAME, ZX_NAME, shown_data.c_str(), kScreenshotFolder,
+      settings.empty() ? none : settings.c_str(), ZX_NAME, ZX_NAME,
+      controllers.empty() ? none : controllers.c_str());
 }
 
 std::string read_script_file(const std::string& path) {
