@@ -12,10 +12,13 @@ namespace {
 
 using Kind = OptionSpec::Kind;
 
-// The table: name, kind, value's name, range, help line, and what the option sets.
+// The table: name, kind, value's name, range, help line, what the option sets, and what
+// else the manual page says of it.
 constexpr OptionSpec kOptions[] = {
     {"--dir", Kind::Path, "DIR", 0, 0, "keep the game's files and screenshots in DIR",
-     [](Options& o, const std::string& v, int) { o.dir = v; }},
+     [](Options& o, const std::string& v, int) { o.dir = v; },
+     "DIR must exist; it stands for the data folder (see FILES). For example, --dir . keeps "
+     "them beside a DOS copy of the game."},
     {"--fullscreen", Kind::Flag, "", 0, 0, "start full screen",
      [](Options& o, const std::string&, int) {
        o.sdl.fullscreen = true;
@@ -30,7 +33,8 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const std::string&, int n) {
        o.sdl.scale = n;
        o.scale_given = true;
-     }},
+     },
+     "The size is lowered to what the desktop can show whole."},
     {"--volume", Kind::Number, "N", 0, 100, "speaker volume 0..100 (default 40)",
      [](Options& o, const std::string&, int n) {
        o.sdl.volume = n;
@@ -42,20 +46,30 @@ constexpr OptionSpec kOptions[] = {
        o.mute_given = true;
      }},
     {"--record", Kind::Path, "FILE", 0, 0, "record a demo while playing",
-     [](Options& o, const std::string& v, int) { o.record = v; }},
+     [](Options& o, const std::string& v, int) { o.record = v; },
+     "The demo carries every file the game read, so it replays the same anywhere. FILE must "
+     "be new: an existing file is never replaced."},
     {"--play", Kind::Path, "FILE", 0, 0, "play a script or demo",
-     [](Options& o, const std::string& v, int) { o.play = v; }},
+     [](Options& o, const std::string& v, int) { o.play = v; },
+     "In a window at real speed, or with --headless. The game's files come from the demo when "
+     "it carries them, else from the current folder (or the one --dir names). Playing writes "
+     "nothing except into --out, and screenshots taken meanwhile go into its screenshots "
+     "folder."},
     {"--out", Kind::Path, "DIR", 0, 0, "with --play: write the files the game wrote into DIR",
-     [](Options& o, const std::string& v, int) { o.out = v; }},
+     [](Options& o, const std::string& v, int) { o.out = v; }, "Without it they are dropped."},
     {"--headless", Kind::Flag, "", 0, 0,
      "with --play: no window, no sound, virtual time (no display)",
-     [](Options& o, const std::string&, int) { o.headless = true; }},
+     [](Options& o, const std::string&, int) { o.headless = true; },
+     "The run goes as fast as the machine allows, with input only from --play; the settings "
+     "file is not read."},
     {"--screenshot", Kind::Path, "FILE", 0, 0,
      "at the end, write the last picture as an indexed PNG",
-     [](Options& o, const std::string& v, int) { o.screenshot = v; }},
+     [](Options& o, const std::string& v, int) { o.screenshot = v; },
+     "The PNG keeps the colour numbers, so a test can read them back."},
     {"--wav", Kind::Path, "FILE", 0, 0, "at the end, write the speaker's output as a WAV file",
-     [](Options& o, const std::string& v, int) { o.wav = v; }},
-    {"--help", Kind::Flag, "", 0, 0, "show this help",
+     [](Options& o, const std::string& v, int) { o.wav = v; },
+     "It is written as the run goes and is complete when the run ends."},
+    {"--help", Kind::Flag, "", 0, 0, "show the options and where the files are",
      [](Options& o, const std::string&, int) { o.help = true; }},
     {"--version", Kind::Flag, "", 0, 0, "show the version",
      [](Options& o, const std::string&, int) { o.version = true; }},
@@ -165,16 +179,31 @@ std::string usage_text(std::string_view program) {
   return text;
 }
 
+namespace {
+
+// Text as troff prints it as typed: hyphens and backslashes escaped, and a line that starts
+// with a control character kept from being read as a request.
+std::string roff(std::string_view s) {
+  std::string out;
+  if (!s.empty() && (s[0] == '.' || s[0] == '\'')) out += "\\&";
+  for (char c : s) {
+    if (c == '-' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// A help line as a sentence: a capital first and a full stop last.
+std::string sentence(std::string_view help) {
+  std::string s(help);
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  if (!s.empty() && s.back() != '.') s += '.';
+  return s;
+}
+
+}  // namespace
+
 std::string manual_options() {
-  // Hyphens and backslashes are escaped, so that troff prints them as typed.
-  auto roff = [](std::string_view s) {
-    std::string out;
-    for (char c : s) {
-      if (c == '-' || c == '\\') out += '\\';
-      out += c;
-    }
-    return out;
-  };
   std::string text;
   for (const OptionSpec& spec : kOptions) {
     text.append(".TP\n");
@@ -182,9 +211,25 @@ std::string manual_options() {
       text.append(".B ").append(roff(spec.name)).append("\n");
     else
       text.append(".BI ").append(roff(spec.name)).append(" \" ").append(spec.value).append("\"\n");
-    text.append(roff(spec.help)).append("\n");
+    text.append(roff(sentence(spec.help))).append("\n");
+    if (!spec.more.empty()) text.append(roff(spec.more)).append("\n");
   }
   return text;
+}
+
+std::string manual_page(std::string_view page) {
+  std::size_t at = 0;
+  while (at < page.size()) {
+    const std::size_t end = std::min(page.find('\n', at), page.size());
+    if (page.substr(at, end - at) == kManualOptionsMarker) {
+      std::string out(page.substr(0, at));
+      out += manual_options();
+      if (end < page.size()) out += page.substr(end + 1);
+      return out;
+    }
+    at = end + 1;
+  }
+  return {};
 }
 
 }  // namespace pc

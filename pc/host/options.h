@@ -39,6 +39,7 @@ struct OptionSpec {
   std::string_view help;   // one line for --help and the manual page
   // Stores the option: text is the value as given, number its value for a Number.
   void (*set)(Options& o, const std::string& text, int number) = nullptr;
+  std::string_view more = {};  // what the manual page says after the help line, if anything
 };
 
 // Every option, in the order --help lists them.
@@ -50,7 +51,14 @@ Options parse_options(int argc, char** argv);
 // "usage: PROGRAM [options]" and a line for each option, as --help prints them.
 std::string usage_text(std::string_view program);
 
-// The options as the manual page lists them (man(7) markup: .TP, .B, .BI).
+// The options as the manual page lists them (man(7) markup: .TP, .B, .BI): the help line
+// as a sentence, then the more of the row.
 std::string manual_options();
+
+// The manual page: page with its marker line (kManualOptionsMarker) replaced by
+// manual_options(). Empty when page has no marker line.
+inline constexpr std::string_view kManualOptionsMarker =
+    ".\\\" The options, from the program's option table";
+std::string manual_page(std::string_view page);
 
 }  // namespace pc

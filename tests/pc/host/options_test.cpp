@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -40,11 +41,31 @@ TEST(OptionTable, HelpListsEveryOptionOnItsOwnLine) {
   }
 }
 
-TEST(OptionTable, ManualEntriesEscapeHyphens) {
+TEST(OptionTable, ManualEntriesAreSentencesWithHyphensEscaped) {
   const std::string man = manual_options();
-  EXPECT_NE(man.find(".TP\n.B \\-\\-mute\nno sound\n"), std::string::npos) << man;
-  EXPECT_NE(man.find(".TP\n.BI \\-\\-scale \" N\"\n"), std::string::npos) << man;
-  EXPECT_NE(man.find("with \\-\\-play: write"), std::string::npos) << man;
+  EXPECT_NE(man.find(".TP\n.B \\-\\-mute\nNo sound.\n"), std::string::npos) << man;
+  EXPECT_NE(man.find(".TP\n.BI \\-\\-scale \" N\"\nWindow size"), std::string::npos) << man;
+  EXPECT_NE(man.find("With \\-\\-play: write"), std::string::npos) << man;
+  // A row's further text follows its help line.
+  EXPECT_NE(man.find("(1..16).\nThe size is lowered"), std::string::npos) << man;
+}
+
+// The manual page's source as shipped: the option list goes in at its marker line, once,
+// and the rest of the page stays as it is.
+TEST(OptionTable, ManualPageTakesTheListAtItsMarker) {
+  std::ifstream in(std::string(ZX_SOURCE_DIR) + "/docs/zorvanix.6.in", std::ios::binary);
+  const std::string source{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_NE(source.find("\n.SH OPTIONS\n"), std::string::npos);
+  const std::string page = manual_page(source);
+  const std::string list = manual_options();
+  const std::size_t at = page.find("\n.SH OPTIONS\n" + list + ".SH ");
+  ASSERT_NE(at, std::string::npos) << page;
+  EXPECT_EQ(page.find(list, at + list.size()), std::string::npos) << "the list twice";
+  EXPECT_EQ(page.find(kManualOptionsMarker), std::string::npos);
+  EXPECT_EQ(page.size(), source.size() - kManualOptionsMarker.size() - 1 + list.size());
+
+  EXPECT_EQ(manual_page("a\nb\n"), "") << "a page without the marker";
+  EXPECT_EQ(manual_page(std::string(kManualOptionsMarker)), list) << "a marker without a line end";
 }
 
 // The options the README's table of options names, each as `--name VALUE`, with how often.
