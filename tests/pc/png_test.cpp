@@ -114,12 +114,12 @@ TEST(Png, RgbaKeepsEveryChannel) {
 }
 
 TEST(Png, WritesTheEncodedFile) {
-  const auto path = std::filesystem::temp_directory_path() / "zx-png-test.png";
+  const zxtest::TempDir dir("zx-png");
+  const auto path = dir.path / "test.png";
   std::uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
   std::uint8_t dac[768] = {};
   ASSERT_TRUE(write_indexed_png(path.string(), pixels, 3, 2, dac));
   EXPECT_EQ(zxtest::slurp(path), encode_indexed_png(pixels, 3, 2, dac));
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,13 +1,37 @@
-// Reading back the files a test's code wrote.
+// A test's own temporary folder, and reading back the files a test's code wrote.
 #pragma once
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace zxtest {
+
+// A new folder of its own under the temporary folder (a unique name, so that tests run at
+// once by several builds never meet), removed with all it holds at the end of the scope.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "zx-test") {
+    std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(name.data()) == nullptr)
+      throw std::filesystem::filesystem_error("cannot make a temporary folder", name,
+                                              std::error_code(errno, std::generic_category()));
+    path = name;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
 
 // The whole of a file, byte for byte; empty when it cannot be read.
 inline std::string slurp(const std::filesystem::path& p) {

@@ -115,10 +115,7 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd_ = fs::current_path();
-    root_ =
-        fs::temp_directory_path() /
-        ("zx_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    root_ = dir_.path;
     fs::create_directories(root_ / "cwd");
     fs::create_directories(outside());
     fs::current_path(root_ / "cwd");
@@ -126,10 +123,7 @@ class RunTest : public ::testing::Test {
     g_entered = false;
     g_exit_status = -1;
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(old_cwd_); }
 
   fs::path outside() const { return root_ / "outside"; }
 
@@ -141,6 +135,7 @@ class RunTest : public ::testing::Test {
     return pc::run(static_cast<int>(args.size()), argv.data(), program);
   }
 
+  zxtest::TempDir dir_{"zx-run"};
   fs::path old_cwd_, root_;
 };
 

@@ -16,17 +16,7 @@ namespace fs = std::filesystem;
 
 using zxtest::slurp;
 
-struct TempDir {
-  TempDir() {
-    path = fs::temp_directory_path() /
-           ("zx_rec_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using zxtest::TempDir;
 
 TEST(DemoRecorder, WritesWhatReadsBackAsTheSameEventsAndFiles) {
   TempDir dir;
