@@ -24,11 +24,6 @@ constexpr int kOddTries = 4;   // odd things under the temporary's name removed 
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr auto kLockPoll = std::chrono::milliseconds(2);
 
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Follows symbolic links at the end of path; the result may not exist yet. Empty with
 // errno set when the links loop or cannot be read.
 std::string follow_links(const std::string& path) {
@@ -48,7 +43,7 @@ std::string follow_links(const std::string& path) {
       errno = ENOENT;
       return {};
     }
-    p = to[0] == '/' ? to : folder_of(p) + to;
+    p = to[0] == '/' ? to : folder_part(p) + to;
   }
   errno = ELOOP;
   return {};
@@ -73,9 +68,7 @@ bool lock(int fd, std::chrono::steady_clock::time_point until) {
 }  // namespace
 
 std::string AtomicFile::temporary_for(const std::string& target) {
-  const auto slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  return folder_of(target) + "." + base + ".tmp";
+  return folder_part(target) + "." + name_part(target) + ".tmp";
 }
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
@@ -191,7 +184,7 @@ bool AtomicFile::commit() {
   fd_ = -1;
   // Syncing the folder makes the new name survive a power cut. Some file systems cannot
   // sync a folder, which does not undo the write.
-  const std::string folder = folder_of(target_);
+  const std::string folder = folder_part(target_);
   const int dirfd =
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirfd >= 0) {

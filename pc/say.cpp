@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "pc/files.h"
+
 namespace pc {
 
 namespace {
@@ -19,8 +21,7 @@ void set_program_name(const std::string& name) {
 
 void set_program_name_from(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return;
-  const std::string path = argv0;
-  name_storage() = path.substr(path.rfind('/') + 1);
+  name_storage() = name_part(argv0);
 }
 
 const std::string& program_name() {

@@ -250,9 +250,9 @@ std::string Settings::text() const {
 }
 
 bool Settings::save(const std::string& path) const {
-  const auto slash = path.rfind('/');
+  const std::string folder = folder_part(path);
   std::string error;
-  if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash), &error)) {
+  if (!folder.empty() && !make_folders(folder, &error)) {
     say("cannot write " + path + ": " + error);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/files.h"
 #include "pc/folders.h"
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_input.h"
@@ -347,8 +348,7 @@ void SdlHost::take_screenshot(const Machine& m) {
   if (!path) return;
   std::printf("%s\n", path->c_str());
   std::fflush(stdout);
-  const auto slash = path->rfind('/');
-  show_note("saved " + (slash == std::string::npos ? *path : path->substr(slash + 1)));
+  show_note("saved " + name_part(*path));
 }
 
 void SdlHost::show_note(const std::string& note) {

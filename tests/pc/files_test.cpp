@@ -337,5 +337,30 @@ TEST_F(FilesTest, FcloseReportsAFailedWriteAndLeavesTheOldFile) {
   EXPECT_EQ(slurp(dir / "s.sco"), "old");
 }
 
+// Joining a folder and a name, and splitting a path again, are one pair of helpers.
+TEST(Paths, JoinAndSplit) {
+  const struct {
+    const char* dir;
+    const char* name;
+    const char* joined;
+  } joins[] = {{"", "f", "f"},     {".", "f", "f"},  {"d", "f", "d/f"},
+               {"d/", "f", "d/f"}, {"/", "f", "/f"}, {"/a/b", "f", "/a/b/f"}};
+  for (const auto& j : joins) EXPECT_EQ(join_path(j.dir, j.name), j.joined) << j.dir;
+
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } splits[] = {{"f", "", "f"},           {"d/f", "d/", "f"}, {"/f", "/", "f"},
+                {"/a/b/f", "/a/b/", "f"}, {"d/", "d/", ""},   {"", "", ""}};
+  for (const auto& s : splits) {
+    EXPECT_EQ(folder_part(s.path), s.folder) << s.path;
+    EXPECT_EQ(name_part(s.path), s.name) << s.path;
+    if (*s.name != '\0') {
+      EXPECT_EQ(join_path(folder_part(s.path), name_part(s.path)), s.path);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc

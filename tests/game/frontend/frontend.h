@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "pc/files.h"
 #include "pc/machine.h"
 #include "tests/support/files.h"
 #include "tests/support/test_host.h"
@@ -46,7 +47,7 @@ class Frontend : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  std::string path(const std::string& name) const { return dir + "/" + name; }
+  std::string path(const std::string& name) const { return pc::join_path(dir, name); }
   void put(const std::string& name, const std::string& contents) const {
     std::ofstream(path(name), std::ios::binary) << contents;
   }
