@@ -210,7 +210,7 @@ void readdata() {
 
   data = fopen(kName, "r");
   if (data == nullptr && dos::fopen_error() != ENOENT) {
-    // There but unreadable: never write over it.
+    // Deliberate: a file that is there but cannot be read is never written over.
     dos::say("%s cannot be read: playing the built-in levels", kName);
     got = 0;
   } else if (data == nullptr) {
@@ -223,6 +223,8 @@ void readdata() {
     else
       dos::say("%s not found: playing the built-in levels (nothing is written while a demo plays)",
                kName);
+    // Deliberate: the missing file is written from the built-in levels, so that the player
+    // has one to edit.
     if (dos::FILE* out = fopen(kName, "w")) {
       fputs(reinterpret_cast<const char*>(defaultdat), out);
       fclose(out);

@@ -102,8 +102,9 @@ bool backup() {
 void loadhiscores() {
   if (unsaved) return;
   dos::FILE* hiscores = fopen(kName, "r");
-  // A file that is there but cannot be read is never written over: its scores would be lost.
-  // While it stays so, the tables in memory hold this run's results and are kept.
+  // Deliberate: a file that is there but cannot be read is never written over, as its scores
+  // would be lost. While it stays so, the tables in memory hold this run's results and are
+  // kept.
   bool unreadable = hiscores == nullptr && dos::fopen_error() != ENOENT;
   if (unreadable && keepfile) return;
   keepfile = unreadable;

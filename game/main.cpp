@@ -111,8 +111,8 @@ void playframe() {
   }
 
   for (int i = 1; i <= movecount(maxbounce, bluespeed); i++) {
-    // Counted wide, so that a cursor at slot 255 goes back to the first bouncer rather than
-    // wrapping round into the alien slots.
+    // Deliberate: counted wide, so that a cursor at slot 255 goes back to the first bouncer
+    // rather than wrapping round to slot 0 and the alien slots.
     const int next = bounce + 1;
     bounce = static_cast<uchar>(next > maxaliens + maxbounce ? maxaliens + 1 : next);
     movebounce(bounce);

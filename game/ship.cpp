@@ -83,8 +83,8 @@ void moveship() {
         killed = true;
         hu.x = 0;
         humans = static_cast<uchar>(humans - 1);
-        // After the last life the scan still meets hostages at the restart point; a ship
-        // that is already gone cannot be lost again (the count would wrap to 255).
+        // Deliberate: after the last life the scan still meets hostages at the restart
+        // point; a ship that is already gone is not lost again (the count would wrap to 255).
         if (lives != 0) die();
       }
     }

@@ -5,10 +5,12 @@
 // bytes, rows of 320, pixel (x, y) at memstart + y * 320 + x. The library keeps no state.
 //
 // Limits. Inside the documented limits every routine behaves exactly as the original
-// library. Outside them nothing is ever written (or read) outside the 320 x 200 buffer:
-// each routine below says whether it clips (draws the part that lies inside the buffer)
-// or skips (draws nothing). Counts are worked out in int, so the 8-bit counters of the
-// original never wrap: a row past 199 is simply outside the buffer and clipped away.
+// library.
+// Deliberate: outside them nothing is ever written (or read) outside the 320 x 200 buffer,
+// where the original left that to its callers: each routine below says whether it clips
+// (draws the part that lies inside the buffer) or skips (draws nothing). Counts are worked
+// out in int, so the 8-bit counters of the original never wrap: a row past 199 is simply
+// outside the buffer and clipped away.
 #pragma once
 
 #include <cstdint>

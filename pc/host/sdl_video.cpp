@@ -21,8 +21,9 @@ std::optional<SDL_Rect> usable_area() {
   return std::nullopt;
 }
 
-// The window's multiple of 320 x 240: the one asked for, lowered (with one line) to the
-// largest the desktop can show whole; without a choice, the start size that fits.
+// The window's multiple of 320 x 240: without a choice, the start size that fits.
+// Deliberate: a --scale too large for the desktop is lowered, with one line, to the largest
+// it can show whole, rather than opening a window partly off the screen.
 int window_scale(int asked) {
   const std::optional<SDL_Rect> usable = usable_area();
   if (asked <= 0) return usable ? start_scale(usable->w, usable->h) : 1;
