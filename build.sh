@@ -10,6 +10,8 @@
 #                               check it with lintian
 #   ./build.sh golden           build, then refresh the golden demos' digests (only when
 #                               the game is meant to play differently; say why in the commit)
+#   ./build.sh web              install emscripten and build the browser's version: a folder
+#                               of static files, build-web/site
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,11 +21,16 @@ packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev z
   xvfb xdotool libxtst-dev libx11-dev x11-utils xauth
   desktop-file-utils appstream lintian dpkg-dev fakeroot file)
 
+# The browser's version and its test: Debian's emscripten, and chromium driven by
+# playwright-core from npm (tests/web/package.json) against a server run by python3.
+web_packages=(emscripten chromium python3)
+
 say() { printf 'build.sh: %s\n' "$*" >&2; }
 
-install_missing() {
+install_missing() {  # packages... (default: the desktop build's)
+  (($#)) || set -- "${packages[@]}"
   local missing=() p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$p")
   done
@@ -62,6 +69,36 @@ cxx_files() {
     \( -name '*.cpp' -o -name '*.h' \) -print
 }
 
+# Debian's emscripten runs its tools with node and finds their modules only in Debian's
+# folder of node modules (the node on PATH may be another).
+web_env() {
+  local acorn
+  acorn=$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$') || true
+  [ -n "$acorn" ] && export NODE_PATH="$(dirname "$acorn")${NODE_PATH:+:$NODE_PATH}"
+  return 0
+}
+
+build_web() {
+  install_missing "${web_packages[@]}"
+  web_env
+  say "web build (emscripten)"
+  emcmake cmake -S "$here" -B "$here/build-web" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$here/build-web" -j"$jobs"
+}
+
+# The browser test: playwright-core as tests/web/package-lock.json pins it, then the test,
+# against the web build and the plain build (for the native pictures and replays).
+test_web() {
+  command -v npm >/dev/null || install_missing npm
+  local npm_dir="$here/build-web/npm"
+  mkdir -p "$npm_dir"
+  cp "$here/tests/web/package.json" "$here/tests/web/package-lock.json" "$npm_dir/"
+  (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error >&2)
+  say "browser test (chromium)"
+  ZX_SITE="$here/build-web/site" ZX_NATIVE="$here/build" ZX_SOURCE="$here" ZX_NPM="$npm_dir" \
+    node --test "$here/tests/web/"
+}
+
 check_format() {
   say "formatting (clang-format)"
   cxx_files | xargs -r "$(tool clang-format)" --dry-run -Werror
@@ -73,7 +110,9 @@ check_tidy() {
   say "bug-finding checks (clang-tidy) on pc/, app/, bench/ and the golden tools"
   local log
   log=$(mktemp)
-  if ! find "$here/pc" "$here/app" "$here/bench" "$here/tests/golden" -name '*.cpp' -print0 |
+  # The web host's own files build with emscripten only (./build.sh web), not in this build.
+  if ! find "$here/pc" "$here/app" "$here/bench" "$here/tests/golden" -name '*.cpp' \
+    ! \( -path "$here/pc/host/web/*" ! -name web_keys.cpp \) ! -name web_main.cpp -print0 |
     xargs -0 -r -n 1 -P "$jobs" "$(tool clang-tidy)" -p "$here/$1" --quiet >"$log" 2>&1; then
     grep -v -e 'warnings generated' -e '^Suppressed ' -e '^Use -header-filter' "$log" >&2
     rm -f "$log"
@@ -132,6 +171,8 @@ case "$cmd" in
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     (cd "$here/build" && ctest --output-on-failure -j"$jobs")
     check_tidy build
+    build_web
+    test_web
     say "fuzzing the script reader"
     CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Release -DZX_FUZZ=ON \
       -DZX_BENCH=OFF
@@ -154,8 +195,12 @@ case "$cmd" in
     cmake --build "$here/build" -j"$jobs" --target golden_digest
     "$here/tests/golden/refresh.sh" "$here/build"
     ;;
+  web)
+    build_web
+    say "the page is in build-web/site; serve it with: python3 -m http.server -d build-web/site"
+    ;;
   *)
-    say "usage: ./build.sh play|test|build|lint|package|golden"
+    say "usage: ./build.sh play|test|build|lint|package|golden|web"
     exit 2
     ;;
 esac

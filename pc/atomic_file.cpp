@@ -174,6 +174,14 @@ bool AtomicFile::write_at(std::uint64_t offset, const void* data, std::size_t si
   return true;
 }
 
+namespace {
+void (*g_replacement_hook)(const std::string&) = nullptr;
+}  // namespace
+
+void set_replacement_hook(void (*hook)(const std::string& target)) {
+  g_replacement_hook = hook;
+}
+
 bool AtomicFile::commit() {
   if (fd_ < 0) return false;
   if (::fsync(fd_) != 0) return fail(errno);
@@ -191,6 +199,7 @@ bool AtomicFile::commit() {
     ::fsync(dirfd);
     ::close(dirfd);
   }
+  if (g_replacement_hook) g_replacement_hook(target_);
   return true;
 }
 

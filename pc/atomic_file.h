@@ -42,4 +42,8 @@ class AtomicFile {
   int fd_ = -1;
 };
 
+// Called after each replacement that took effect, with the target's path: for a host whose
+// storage must be told (the browser's). nullptr: none.
+void set_replacement_hook(void (*hook)(const std::string& target));
+
 }  // namespace pc

@@ -1,11 +1,11 @@
 #include "pc/png.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "pc/deflate.h"
 #include "pc/files.h"
 #include "pc/say.h"
 
@@ -24,25 +24,20 @@ void chunk(std::string& png, const char* type, const std::string& data) {
   const std::size_t start = png.size();
   png.append(type, 4);
   png += data;
-  const auto* bytes = reinterpret_cast<const Bytef*>(png.data() + start);
-  put32(png, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(png.size() - start))));
+  put32(png, crc32_of(png.data() + start, png.size() - start));
 }
 
 // IDAT of h rows of bytes_per_row bytes, each led by filter type 0.
 bool image_data(std::string& png, const std::uint8_t* bytes, std::size_t bytes_per_row, int h) {
   const std::size_t row = bytes_per_row + 1;
-  std::vector<Bytef> raw(row * static_cast<std::size_t>(h));
+  std::vector<std::uint8_t> raw(row * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     raw[y * row] = 0;
     std::copy_n(bytes + y * bytes_per_row, bytes_per_row, raw.data() + y * row + 1);
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, raw.data(),
-                static_cast<uLong>(raw.size()), 6) != Z_OK)
-    return false;
-  packed.resize(packed_size);
-  chunk(png, "IDAT", packed);
+  const std::optional<std::string> packed = zlib_stream(raw.data(), raw.size());
+  if (!packed) return false;
+  chunk(png, "IDAT", *packed);
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Keyboard of the desktop host: SDL key events as the (character, scan code) pairs of a PC
-// keyboard, and the keys the host keeps for itself. Pure functions; no SDL video needed.
+// Keyboard of the desktop host: SDL key events through the PC's key table (key_table.h).
+// Pure functions; no SDL video needed.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -8,17 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/host/key_table.h"
 #include "pc/machine.h"
 
 namespace pc::sdl {
-
-enum class HostKey {
-  None,
-  ToggleFullscreen,  // Alt+Enter
-  Screenshot,        // F12 or PrintScreen
-  ReleaseMouse,      // Ctrl+F10
-  Pause,             // Pause: the game stops until the next key press
-};
 
 // The host's own use of a key press (never delivered to the game), or None.
 HostKey host_key(SDL_Scancode scancode, std::uint16_t mod);

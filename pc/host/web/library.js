@@ -1,0 +1,284 @@
+// The browser's side of the web host: timers, input events, the canvas, Web Audio and the
+// game's storage. The C++ host calls these; the page (index.html) shows what they report.
+mergeInto(LibraryManager.library, {
+  $ZX: {
+    events: [],        // input waiting for the host: [kind, a, b, code, key]
+    wake: null,        // resumes the program when it waits for input
+    waitTimer: 0,
+    channel: null,     // timers started from its messages are never stretched as nested
+    posted: [],
+    frameAsked: false,
+    canvas: null,
+    context: null,
+    image: null,
+    imagePtr: 0,
+    audio: null,       // the AudioContext, once the page has one
+    audioNext: 0,      // audio time at which the next rendered samples start
+    audioLatency: 0.05,
+    locked: false,
+
+    post: function(f) {
+      ZX.posted.push(f);
+      ZX.channel.port2.postMessage(0);
+    },
+    push: function(e) {
+      ZX.events.push(e);
+      if (ZX.wake) ZX.post(ZX.fire);
+    },
+    fire: function() {
+      if (!ZX.wake) return;
+      var wake = ZX.wake;
+      ZX.wake = null;
+      clearTimeout(ZX.waitTimer);
+      wake();
+    },
+    modifiers: function(e) {
+      return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+             (e.metaKey ? 8 : 0) | (e.getModifierState('CapsLock') ? 16 : 0) |
+             (e.getModifierState('NumLock') ? 32 : 0);
+    },
+    // Keys the browser would act on itself (scrolling, focus moves, its menu, search).
+    keepFromBrowser: function(e) {
+      if (e.ctrlKey && !e.altKey && /^Key[A-Z]$/.test(e.code) && e.code !== 'KeyC' &&
+          e.code !== 'KeyV' && e.code !== 'KeyR' && e.code !== 'KeyW' && e.code !== 'KeyT')
+        return true;
+      return !e.ctrlKey && !e.metaKey && e.code !== 'F11' && e.code !== 'F12';
+    },
+    onKey: function(e) {
+      var t = e.target;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'BUTTON' || t.tagName === 'A')) return;
+      if (ZX.keepFromBrowser(e)) e.preventDefault();
+      ZX.resumeAudio();
+      if (e.type === 'keydown' && e.repeat) return;  // held keys repeat at the PC's rate
+      ZX.push([e.type === 'keydown' ? 1 : 2, ZX.modifiers(e), 0, e.code, e.key]);
+    },
+    onMove: function(e) {
+      if (!ZX.locked) return;
+      var last = ZX.events.length ? ZX.events[ZX.events.length - 1] : null;
+      if (last && last[0] === 3) {
+        last[1] += e.movementX;
+        last[2] += e.movementY;
+      } else {
+        ZX.push([3, e.movementX, e.movementY, '', '']);
+      }
+    },
+    onButton: function(e) {
+      var bit = e.button === 0 ? 1 : e.button === 2 ? 2 : e.button === 1 ? 4 : 0;
+      ZX.resumeAudio();
+      if (!ZX.locked) {
+        // A click takes the pointer; it never reaches the game.
+        if (e.type === 'mousedown' && e.target === ZX.canvas && ZX.canvas.requestPointerLock)
+          ZX.canvas.requestPointerLock();
+        return;
+      }
+      e.preventDefault();
+      if (bit) ZX.push([4, bit, e.type === 'mousedown' ? 1 : 0, '', '']);
+    },
+    onLock: function() {
+      ZX.locked = document.pointerLockElement === ZX.canvas;
+      ZX.push([6, ZX.locked ? 1 : 0, 0, '', '']);
+    },
+    onActivity: function() {
+      ZX.push([5, 0, 0, '', '']);
+    },
+    resumeAudio: function() {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!ZX.audio && Context) {
+        try {
+          ZX.audio = new Context({latencyHint: 'interactive'});
+        } catch (e) {
+          ZX.audio = null;
+        }
+      }
+      if (ZX.audio && ZX.audio.state === 'suspended' && !ZX.audioHeld) ZX.audio.resume();
+    },
+  },
+
+  zx_web_init__deps: ['$ZX'],
+  zx_web_init: function() {
+    ZX.channel = new MessageChannel();
+    ZX.channel.port1.onmessage = function() {
+      var f = ZX.posted.shift();
+      if (f) f();
+    };
+    ZX.canvas = document.getElementById('screen');
+    ZX.context = ZX.canvas.getContext('2d', {alpha: false});
+    window.addEventListener('keydown', ZX.onKey, true);
+    window.addEventListener('keyup', ZX.onKey, true);
+    document.addEventListener('mousemove', ZX.onMove);
+    document.addEventListener('mousedown', ZX.onButton);
+    document.addEventListener('mouseup', ZX.onButton);
+    document.addEventListener('contextmenu', function(e) {
+      if (e.target === ZX.canvas) e.preventDefault();
+    });
+    document.addEventListener('pointerlockchange', ZX.onLock);
+    document.addEventListener('visibilitychange', ZX.onActivity);
+    window.addEventListener('blur', ZX.onActivity);
+    window.addEventListener('focus', ZX.onActivity);
+    window.addEventListener('resize', function() { ZX.push([7, 0, 0, '', '']); });
+    // Audio may start only after a gesture; the context is made now to learn its rate.
+    ZX.resumeAudio();
+  },
+
+  zx_now: function() {
+    return performance.now();
+  },
+
+  // Sleeps until performance.now() reaches deadline. Each timer is started from a message,
+  // never from a timer's own callback, so the browser does not stretch it.
+  zx_sleep_until__deps: ['$ZX'],
+  zx_sleep_until: function(deadline) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var check = function() {
+        var left = deadline - performance.now();
+        if (left <= 0) {
+          wakeUp();
+          return;
+        }
+        setTimeout(function() { ZX.post(check); }, left);
+      };
+      ZX.post(check);
+    });
+  },
+
+  // Sleeps until input arrives or timeout ms pass (timeout < 0: until input).
+  zx_wait_input__deps: ['$ZX'],
+  zx_wait_input: function(timeout) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      ZX.wake = wakeUp;
+      if (ZX.events.length) {
+        ZX.post(ZX.fire);
+      } else if (timeout >= 0) {
+        ZX.waitTimer = setTimeout(function() { ZX.post(ZX.fire); }, timeout);
+      }
+    });
+  },
+
+  // The oldest input event: its kind (0: none left), two numbers, and KeyboardEvent.code and
+  // .key as text.
+  zx_take_event__deps: ['$ZX'],
+  zx_take_event: function(numbers, code, key, size) {
+    var e = ZX.events.shift();
+    if (!e) return 0;
+    HEAP32[numbers >> 2] = e[1];
+    HEAP32[(numbers >> 2) + 1] = e[2];
+    stringToUTF8(e[3], code, size);
+    stringToUTF8(e[4], key, size);
+    return e[0];
+  },
+
+  zx_page_active: function() {
+    return document.visibilityState === 'visible' && document.hasFocus() ? 1 : 0;
+  },
+
+  // Asks for one present at the next animation frame.
+  zx_request_frame__deps: ['$ZX'],
+  zx_request_frame: function() {
+    if (ZX.frameAsked) return;
+    ZX.frameAsked = true;
+    requestAnimationFrame(function() {
+      ZX.frameAsked = false;
+      Module['_zx_web_present']();
+    });
+  },
+
+  // The canvas's size in device pixels, as it is shown (written to size[0], size[1]).
+  zx_canvas_size__deps: ['$ZX'],
+  zx_canvas_size: function(size) {
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.round(ZX.canvas.clientWidth * ratio);
+    var h = Math.round(ZX.canvas.clientHeight * ratio);
+    HEAP32[size >> 2] = Math.max(1, Math.min(w, 4096));
+    HEAP32[(size >> 2) + 1] = Math.max(1, Math.min(h, 3072));
+  },
+
+  // Shows the w x h RGBA pixels at ptr in the canvas, the area x, y, aw, ah only.
+  zx_draw__deps: ['$ZX'],
+  zx_draw: function(ptr, w, h, x, y, aw, ah) {
+    var c = ZX.canvas;
+    if (c.width !== w || c.height !== h) {
+      c.width = w;
+      c.height = h;
+      ZX.image = null;
+    }
+    if (!ZX.image || ZX.image.data.buffer !== HEAPU8.buffer || ZX.imagePtr !== ptr) {
+      ZX.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
+      ZX.imagePtr = ptr;
+    }
+    ZX.context.putImageData(ZX.image, 0, 0, x, y, aw, ah);
+    if (Module['onFrame']) Module['onFrame']();
+  },
+
+  zx_fullscreen_toggle: function() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function() {});
+    }
+  },
+
+  zx_pointer_release__deps: ['$ZX'],
+  zx_pointer_release: function() {
+    if (ZX.locked) document.exitPointerLock();
+  },
+
+  // The audio's sample rate, 0 when the page has no Web Audio.
+  zx_audio_rate__deps: ['$ZX'],
+  zx_audio_rate: function() {
+    return ZX.audio ? ZX.audio.sampleRate : 0;
+  },
+
+  // Plays n samples at ptr right after the ones before, a constant latency after now when
+  // the output ran dry. Nothing is queued while the audio is not running.
+  zx_audio_play__deps: ['$ZX'],
+  zx_audio_play: function(ptr, n) {
+    var a = ZX.audio;
+    if (!a || a.state !== 'running' || n <= 0) return;
+    var now = a.currentTime;
+    if (ZX.audioNext < now + 0.005 || ZX.audioNext > now + ZX.audioLatency + 0.25)
+      ZX.audioNext = now + ZX.audioLatency;
+    var buffer = a.createBuffer(1, n, a.sampleRate);
+    buffer.getChannelData(0).set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n));
+    var source = a.createBufferSource();
+    source.buffer = buffer;
+    source.connect(a.destination);
+    source.start(ZX.audioNext);
+    ZX.audioNext += n / a.sampleRate;
+    if (Module['onAudio']) Module['onAudio'](n);
+  },
+
+  // While the game is paused the audio clock stands still with it.
+  zx_audio_hold__deps: ['$ZX'],
+  zx_audio_hold: function(held) {
+    ZX.audioHeld = !!held;
+    if (!ZX.audio) return;
+    if (held && ZX.audio.state === 'running') ZX.audio.suspend();
+    if (!held && ZX.audio.state === 'suspended') ZX.audio.resume();
+  },
+
+  // Writes the browser's copy of the game's folder to its storage (after each save).
+  zx_files_saved: function() {
+    if (Module['saveFiles']) Module['saveFiles']();
+  },
+
+  // Hands a file the run made to the page (a finished demo, a screenshot).
+  zx_offer_file: function(name, ptr, size) {
+    if (Module['offerFile'])
+      Module['offerFile'](UTF8ToString(name), HEAPU8.slice(ptr, ptr + size));
+  },
+
+  // The page's setting of name, written to out (at most size bytes); its length, -1 if unset.
+  zx_page_setting: function(name, out, size) {
+    var settings = Module['settings'] || {};
+    var v = settings[UTF8ToString(name)];
+    if (v === undefined || v === null) return -1;
+    v = String(v);
+    stringToUTF8(v, out, size);
+    return lengthBytesUTF8(v);
+  },
+
+  // Tells the page that the run ended.
+  zx_finished: function(status) {
+    if (Module['onFinished']) Module['onFinished'](status);
+  },
+});

@@ -1,0 +1,45 @@
+// The page's services to the web host, written in JavaScript (library.js).
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+void zx_web_init();
+double zx_now();  // ms, the page's clock
+// These two suspend the program and return to the browser until they are done.
+void zx_sleep_until(double deadline_ms);
+void zx_wait_input(int timeout_ms);  // < 0: until input comes
+int zx_take_event(int* numbers, char* code, char* key, int size);
+int zx_page_active();
+void zx_request_frame();
+void zx_canvas_size(int* size);
+void zx_draw(const void* pixels, int w, int h, int x, int y, int aw, int ah);
+void zx_fullscreen_toggle();
+void zx_pointer_release();
+int zx_audio_rate();
+void zx_audio_play(const float* samples, int n);
+void zx_audio_hold(int held);
+void zx_files_saved();
+void zx_offer_file(const char* name, const void* data, std::size_t size);
+int zx_page_setting(const char* name, char* out, int size);
+void zx_finished(int status);
+}
+
+namespace pc::web {
+
+// The kinds of zx_take_event.
+enum class EventKind {
+  None = 0,
+  KeyDown = 1,  // numbers[0]: modifier bits (kShift...), code and key named
+  KeyUp = 2,
+  Motion = 3,    // numbers: dx, dy
+  Button = 4,    // numbers: button bit, 1 pressed / 0 released
+  Activity = 5,  // the page was hidden or shown, lost or got the focus
+  Lock = 6,      // numbers[0]: 1 when the pointer is now locked to the canvas
+  Resize = 7,
+};
+
+inline constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kMetaBit = 8, kCapsBit = 16,
+                     kNumBit = 32;
+
+}  // namespace pc::web

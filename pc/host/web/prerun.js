@@ -1,0 +1,95 @@
+// Before the program starts: the game's folder from the browser's storage, and the page's
+// parameters as the program's settings (pc/host/web/web_run.h):
+//   ?play=FILE   plays a demo or script from the same site, as --play does
+//   &fast        with play: virtual time, as fast as the page allows
+//   ?record      records a demo while you play; it is offered for download at the end
+Module['settings'] = Module['settings'] || {};
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function() {
+  var settings = Module['settings'];
+  var params = new URLSearchParams(window.location.search);
+  var say = Module['onStorage'] || function() {};
+  var folder = '/zorvanix';
+  FS.mkdir(folder);
+  FS.mkdir('/demo');
+  if (params.has('record')) settings['record'] = '/demo/recording.demo';
+  if (params.has('fast')) settings['fast'] = '1';
+
+  var saving = false, again = false;
+  // One write to the storage at a time; a save during one is written after it.
+  Module['saveFiles'] = function() {
+    if (!settings['dir']) return;
+    if (saving) {
+      again = true;
+      return;
+    }
+    saving = true;
+    FS.syncfs(false, function(error) {
+      saving = false;
+      if (error) say('The browser did not keep the last save: ' + error);
+      if (Module['onSaved']) Module['onSaved']();
+      if (again) {
+        again = false;
+        Module['saveFiles']();
+      }
+    });
+  };
+  // The game's own files, for the page's panel.
+  Module['readGameFile'] = function(name) {
+    try {
+      return FS.readFile(folder + '/' + name);
+    } catch (e) {
+      return null;
+    }
+  };
+  Module['writeGameFile'] = function(name, bytes, done) {
+    FS.writeFile(folder + '/' + name, bytes);
+    if (!settings['dir']) {
+      done(false);
+      return;
+    }
+    FS.syncfs(false, function(error) { done(!error); });
+  };
+
+  addRunDependency('zx-storage');
+  var mounted = false;
+  try {
+    if (!window.indexedDB) throw new Error('no IndexedDB');
+    FS.mount(IDBFS, {}, folder);
+    mounted = true;
+  } catch (e) {
+    say('Storage is not available (' + e.message + '): the game plays, without saving.');
+  }
+  if (mounted) {
+    FS.syncfs(true, function(error) {
+      if (error) {
+        say('Storage is not available (' + error + '): the game plays, without saving.');
+      } else {
+        settings['dir'] = folder;
+      }
+      removeRunDependency('zx-storage');
+    });
+  } else {
+    removeRunDependency('zx-storage');
+  }
+
+  var play = params.get('play');
+  if (play) {
+    addRunDependency('zx-demo');
+    fetch(play, {credentials: 'same-origin'})
+        .then(function(r) {
+          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+          return r.arrayBuffer();
+        })
+        .then(function(data) {
+          FS.writeFile('/demo/play.txt', new Uint8Array(data));
+          settings['play'] = '/demo/play.txt';
+          removeRunDependency('zx-demo');
+        })
+        .catch(function(e) {
+          say('Cannot fetch the demo ' + play + ': ' + e.message);
+          settings['play'] = '/demo/play.txt';  // not there: the program says so and ends
+          removeRunDependency('zx-demo');
+        });
+  }
+});

@@ -1,0 +1,353 @@
+#include "pc/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/host/web/page.h"
+#include "pc/host/web/web_keys.h"
+#include "pc/host/window_geometry.h"
+#include "pc/png.h"
+#include "pc/script/player.h"
+
+namespace pc::web {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The longest the program runs without giving the browser a turn (a kbhit loop, a demo
+// played in virtual time): input and drawing stay live.
+constexpr auto kBusyTurn = milliseconds(8);
+// Longest real-time pause a script may ask for before a key wait.
+constexpr std::uint64_t kMaxPacingMs = 24ull * 60 * 60 * 1000;
+// While the game waits for a key with a tone sounding, the sound is fed this often.
+constexpr int kSoundFeedMs = 20;
+constexpr int kTextSize = 32;
+
+WebHost* g_current = nullptr;
+
+double page_ms(Clock::time_point t) {
+  return zx_now() + std::chrono::duration<double, std::milli>(t - Clock::now()).count();
+}
+
+}  // namespace
+
+WebHost* WebHost::current() {
+  return g_current;
+}
+
+WebHost::WebHost(const WebOptions& options)
+    : player_(options.player),
+      fast_(options.fast && options.player),
+      speaker_(options.fast ? 0 : zx_audio_rate(), options.volume) {
+  page_active_ = fast_ || zx_page_active();
+  g_current = this;
+}
+
+WebHost::~WebHost() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void WebHost::video_mode_changed(Machine& m, bool) {
+  machine_ = &m;
+  stale_ = true;
+}
+
+void WebHost::speaker_changed(Machine& m, unsigned hz) {
+  speaker_.change(m.clock_ms(), hz);
+}
+
+std::uint64_t WebHost::now_ms() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<milliseconds>(Clock::now() - opened_).count());
+}
+
+void WebHost::sleep_until(Clock::time_point t) {
+  zx_sleep_until(page_ms(t));
+  last_return_ = Clock::now();
+}
+
+void WebHost::wait_input(int timeout_ms) {
+  zx_wait_input(timeout_ms);
+  last_return_ = Clock::now();
+}
+
+void WebHost::yield_if_busy() {
+  if (Clock::now() - last_return_ < kBusyTurn) return;
+  zx_sleep_until(0);  // already due: back at once, after the browser's turn
+  last_return_ = Clock::now();
+}
+
+void WebHost::handle_key(Machine& m, bool down, int mods, const char* code, const char* key) {
+  const int place = usage_of_code(code);
+  if (place == 0) return;
+  if (!down) {
+    repeat_.release(place);
+    return;
+  }
+  KeyModifiers km;
+  km.shift = mods & kShiftBit;
+  km.ctrl = mods & kCtrlBit;
+  km.alt = mods & kAltBit;
+  km.gui = mods & kMetaBit;
+  km.caps = mods & kCapsBit;
+  km.num = mods & kNumBit;
+  const HostKey own = host_key_at(place, km);
+  const bool ends_pause = key_paused_ && own == HostKey::None && !modifier_at(place);
+  const bool to_game = !player_ && !paused();
+  const std::optional<KeyCode> pc = to_game ? key_at(place, km, layout_symbol(key)) : std::nullopt;
+  repeat_.press(place, own == HostKey::None ? pc : std::nullopt, now_ms());
+  if (ends_pause) {
+    key_paused_ = false;
+    return;
+  }
+  switch (own) {
+    case HostKey::None:
+      break;
+    case HostKey::ToggleFullscreen:
+      zx_fullscreen_toggle();
+      return;
+    case HostKey::Screenshot:
+      take_screenshot(m);
+      return;
+    case HostKey::ReleaseMouse:
+      zx_pointer_release();
+      return;
+    case HostKey::Pause:
+      key_paused_ = !key_paused_;
+      return;
+  }
+  if (pc) m.push_key(*pc);
+}
+
+void WebHost::handle_button(Machine& m, int bit, bool down) {
+  if (player_) return;
+  buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
+  m.set_buttons(buttons_);
+}
+
+void WebHost::deliver_repeats(Machine& m) {
+  const KeyRepeats due = repeat_.take_due(now_ms());
+  for (int i = 0; i < due.count; ++i) m.push_key(due.code);
+}
+
+Clock::duration WebHost::pump(Machine& m) {
+  int numbers[2] = {0, 0};
+  char code[kTextSize];
+  char key[kTextSize];
+  for (;;) {
+    const auto kind = static_cast<EventKind>(zx_take_event(numbers, code, key, kTextSize));
+    if (kind == EventKind::None) break;
+    switch (kind) {
+      case EventKind::KeyDown:
+      case EventKind::KeyUp:
+        handle_key(m, kind == EventKind::KeyDown, numbers[0], code, key);
+        break;
+      case EventKind::Motion:
+        // On the game's own screens the mouse does nothing; motion made there is not kept.
+        if (!player_ && !menu_ && !paused()) m.add_mouse_motion(numbers[0], numbers[1]);
+        break;
+      case EventKind::Button:
+        handle_button(m, numbers[0], numbers[1] != 0);
+        break;
+      case EventKind::Lock:
+        locked_ = numbers[0] != 0;
+        if (!locked_ && buttons_ != 0) {
+          buttons_ = 0;
+          if (!player_) m.set_buttons(0);
+        }
+        break;
+      case EventKind::Activity:
+        page_active_ = fast_ || zx_page_active();
+        if (!page_active_) repeat_.stop();  // the keys held now belong elsewhere
+        break;
+      case EventKind::Resize:
+        stale_ = true;
+        break;
+      case EventKind::None:
+        break;
+    }
+  }
+  if (stopping_) throw ProgramExit{0};
+  const Clock::duration held = hold(m);
+  deliver_repeats(m);
+  return held;
+}
+
+Clock::duration WebHost::hold(Machine& m) {
+  if (!paused()) return {};
+  const auto start = Clock::now();
+  zx_audio_hold(1);
+  repeat_.stop();
+  if (!player_ && buttons_ != 0) {
+    buttons_ = 0;
+    m.set_buttons(0);
+  }
+  while (paused() && !stopping_) {
+    ask_present(m);
+    wait_input(-1);
+    pump(m);
+  }
+  zx_audio_hold(0);
+  chain_.reset();  // the game's time stood still: later delays count from now
+  return Clock::now() - start;
+}
+
+void WebHost::run_until(Machine& m, Clock::time_point t) {
+  for (;;) {
+    t += pump(m);  // a pause stands the wait still where it was
+    const auto now = Clock::now();
+    if (now >= t) {
+      yield_if_busy();
+      return;
+    }
+    sleep_until(t);
+  }
+}
+
+void WebHost::wait_for_key(Machine& m) {
+  for (;;) {
+    pump(m);
+    if (m.key_waiting()) return;
+    ask_present(m);
+    int timeout = -1;
+    if (const auto due = repeat_.next_due()) {
+      const std::uint64_t now = now_ms();
+      timeout = static_cast<int>(*due > now ? std::min<std::uint64_t>(*due - now, 1000) : 0);
+    }
+    if (speaker_.tone() != 0)
+      timeout = timeout < 0 ? kSoundFeedMs : std::min(timeout, kSoundFeedMs);
+    const auto before = Clock::now();
+    wait_input(timeout);
+    speaker_.sound_on(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+  }
+}
+
+void WebHost::fast_wait(Machine& m, WaitKind kind, unsigned ms) {
+  if (stopping_) throw ProgramExit{0};
+  player_->on_wait(m, kind, ms);
+  if (kind == WaitKind::Key && !m.key_waiting()) throw ProgramExit{0};
+  if (Clock::now() - last_return_ >= kBusyTurn) {
+    ask_present(m);
+    yield_if_busy();
+  }
+}
+
+void WebHost::ask_present(const Machine& m) {
+  if (stale_ || m.graphics() != shown_graphics_ ||
+      (m.graphics() && (m.dac_generation() != shown_generation_ || m.screen() != shown_)))
+    zx_request_frame();
+}
+
+void WebHost::wait(Machine& m, WaitKind kind, unsigned ms) {
+  machine_ = &m;
+  if (kind == WaitKind::Key) {
+    menu_ = true;
+    menu_reads_ = m.motion_reads();
+  } else if (menu_ && m.motion_reads() != menu_reads_) {
+    menu_ = false;
+  }
+  if (fast_) {
+    fast_wait(m, kind, ms);
+    return;
+  }
+  ask_present(m);
+  switch (kind) {
+    case WaitKind::Delay:
+      if (player_) player_->on_wait(m, kind, ms);
+      speaker_.play_until(m.clock_ms() + ms);
+      run_until(m, chain_.next(Clock::now(), ms));
+      break;
+    case WaitKind::Poll:
+      if (player_) player_->on_wait(m, kind, ms);
+      pump(m);
+      yield_if_busy();
+      break;
+    case WaitKind::Key:
+      if (!player_) {
+        wait_for_key(m);
+        chain_.reset();
+        break;
+      }
+      if (auto t = player_->next_time(); t && *t > m.clock_ms()) {
+        const auto pause = std::min<std::uint64_t>(*t - m.clock_ms(), kMaxPacingMs);
+        run_until(m, Clock::now() + milliseconds(pause));
+      }
+      player_->on_wait(m, kind, ms);
+      pump(m);
+      if (!m.key_waiting()) throw ProgramExit{0};  // the script has no key to give
+      break;
+  }
+}
+
+void WebHost::take_screenshot(const Machine& m) {
+  const std::string png =
+      encode_indexed_png(m.screen().data(), kScreenWidth, kScreenHeight, m.dac().data());
+  if (png.empty()) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "zorvanix-%04d.png", ++shots_);
+  zx_offer_file(name, png.data(), png.size());
+}
+
+void WebHost::present() {
+  if (!machine_) return;
+  const Machine& m = *machine_;
+  int size[2] = {0, 0};
+  zx_canvas_size(size);
+  const int w = size[0], h = size[1];
+  if (w != scaler_.width() || h != scaler_.height()) {
+    scaler_.configure(w, h, sdl::prescale_for(sdl::Rect{0, 0, w, h}));
+    pixels_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
+    stale_ = true;
+  }
+  if (m.dac_generation() != colours_generation_) {
+    // The canvas takes bytes in the order red, green, blue, alpha.
+    const auto& dac = m.dac();
+    for (int c = 0; c < 256; ++c) {
+      const std::uint32_t r = (dac[c * 3] & 63u) * 255u / 63u;
+      const std::uint32_t g = (dac[c * 3 + 1] & 63u) * 255u / 63u;
+      const std::uint32_t b = (dac[c * 3 + 2] & 63u) * 255u / 63u;
+      colours_[c] = 0xFF000000u | b << 16 | g << 8 | r;
+    }
+    colours_generation_ = m.dac_generation();
+  }
+  const bool full =
+      stale_ || m.graphics() != shown_graphics_ || m.dac_generation() != shown_generation_;
+  const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(w) * 4;
+  if (full) {
+    if (m.graphics())
+      scaler_.render(m.screen().data(), colours_, pixels_.data(), pitch, sdl::Area{0, 0, w, h});
+    else
+      std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
+    zx_draw(pixels_.data(), w, h, 0, 0, w, h);
+  } else if (m.graphics()) {
+    std::array<sdl::Area, sdl::kMaxChangedAreas> changed;
+    const int n = sdl::changed_areas(shown_.data(), m.screen().data(), changed);
+    for (int i = 0; i < n; ++i) {
+      const sdl::Area out = scaler_.cover(changed[i]);
+      if (out.empty()) continue;
+      scaler_.render(m.screen().data(), colours_, pixels_.data(), pitch, out);
+      zx_draw(pixels_.data(), w, h, out.x0, out.y0, out.x1 - out.x0, out.y1 - out.y0);
+    }
+  }
+  shown_ = m.screen();
+  shown_generation_ = m.dac_generation();
+  shown_graphics_ = m.graphics();
+  stale_ = false;
+}
+
+}  // namespace pc::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void zx_web_present() {
+  if (pc::web::WebHost* host = pc::web::WebHost::current()) host->present();
+}
+
+EMSCRIPTEN_KEEPALIVE void zx_web_stop() {
+  if (pc::web::WebHost* host = pc::web::WebHost::current()) host->stop();
+}
+
+}  // extern "C"

@@ -1,0 +1,103 @@
+// The web host: the game in a browser page. Waits suspend the program and return to the
+// browser; the picture goes into a canvas at 4 : 3 with sharp pixels, the speaker through
+// Web Audio, input from the page's keyboard and pointer-locked mouse.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/host/cpu_scaler.h"
+#include "pc/host/key_table.h"
+#include "pc/host/sdl_clock.h"
+#include "pc/host/web/web_speaker.h"
+#include "pc/key_repeat.h"
+#include "pc/machine.h"
+
+namespace pc {
+class ScriptPlayer;
+}
+
+namespace pc::web {
+
+using sdl::Clock;
+
+struct WebOptions {
+  ScriptPlayer* player = nullptr;  // input from a demo instead of the page
+  bool fast = false;               // with a player: virtual time, as fast as the page allows
+  int volume = 40;                 // 0..100
+};
+
+// Keys the host keeps for itself, as on the desktop: Alt+Enter full screen, PrintScreen (or
+// F12 where the browser lets it through) a screenshot offered for download, Ctrl+F10 lets
+// the pointer go, Pause stops the game until the next key. While the page is hidden or has
+// lost the focus the game is paused: time stands still inside the wait it is in.
+class WebHost final : public Host {
+ public:
+  explicit WebHost(const WebOptions& options);
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void video_mode_changed(Machine& m, bool graphics) override;
+  void wait(Machine& m, WaitKind kind, unsigned ms) override;
+  void speaker_changed(Machine& m, unsigned hz) override;
+
+  // Draws what changed since the last present (called at an animation frame).
+  void present();
+  // The page ends the run at the next wait (as closing the window does on the desktop).
+  void stop() { stopping_ = true; }
+
+  // The host of the running program, for the page's calls; nullptr when none runs.
+  static WebHost* current();
+
+ private:
+  bool paused() const { return key_paused_ || !page_active_; }
+  // Handles the input that came; holds while the game is paused. Returns how long it held.
+  Clock::duration pump(Machine& m);
+  Clock::duration hold(Machine& m);
+  void handle_key(Machine& m, bool down, int mods, const char* code, const char* key);
+  void handle_button(Machine& m, int bit, bool down);
+  void deliver_repeats(Machine& m);
+  std::uint64_t now_ms() const;
+  void run_until(Machine& m, Clock::time_point t);
+  void sleep_until(Clock::time_point t);
+  void wait_input(int timeout_ms);
+  // Returns to the browser now and then while the game runs without sleeping.
+  void yield_if_busy();
+  void wait_for_key(Machine& m);
+  void fast_wait(Machine& m, WaitKind kind, unsigned ms);
+  void take_screenshot(const Machine& m);
+  void ask_present(const Machine& m);
+
+  ScriptPlayer* player_;
+  bool fast_;
+  Machine* machine_ = nullptr;  // the machine of the last wait
+  WebSpeaker speaker_;
+  sdl::DelayChain chain_;
+  Clock::time_point opened_ = Clock::now();
+  Clock::time_point last_return_ = Clock::now();  // when the browser last had a turn
+  KeyRepeat repeat_;
+  bool page_active_ = true;
+  bool key_paused_ = false;
+  bool locked_ = false;  // the pointer is locked to the canvas
+  bool menu_ = true;     // the game blocks for keys on a screen of its own
+  std::uint64_t menu_reads_ = 0;
+  int buttons_ = 0;
+  int shots_ = 0;
+
+  // The picture as last shown, and the canvas it went into.
+  sdl::Scaler scaler_;
+  std::vector<std::uint32_t> pixels_;
+  std::array<std::uint32_t, 256> colours_{};
+  std::array<std::uint8_t, kScreenBytes> shown_{};
+  std::uint64_t colours_generation_ = ~0ull;
+  std::uint64_t shown_generation_ = ~0ull;
+  bool shown_graphics_ = false;
+  bool stale_ = true;  // everything is drawn at the next present
+  bool stopping_ = false;
+};
+
+}  // namespace pc::web

@@ -1,0 +1,151 @@
+#include "pc/host/web/web_run.h"
+
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/atomic_file.h"
+#include "pc/host/web/page.h"
+#include "pc/host/web/web_host.h"
+#include "pc/machine.h"
+#include "pc/say.h"
+#include "pc/script/player.h"
+#include "pc/script/reader.h"
+#include "pc/script/recorder.h"
+#include "pc/user_files.h"
+
+namespace pc::web {
+namespace {
+
+std::string setting(const char* name) {
+  char text[1024];
+  const int n = zx_page_setting(name, text, sizeof text);
+  return n < 0 || n >= static_cast<int>(sizeof text) ? std::string() : std::string(text);
+}
+
+void saved(const std::string&) {
+  zx_files_saved();
+}
+
+// Notes the wait in which the host ended the run, for the recorder.
+class ExitWatch final : public Host {
+ public:
+  explicit ExitWatch(Host& inner) : inner_(inner) {}
+  void video_mode_changed(Machine& m, bool graphics) override {
+    inner_.video_mode_changed(m, graphics);
+  }
+  void wait(Machine& m, WaitKind kind, unsigned ms) override {
+    try {
+      inner_.wait(m, kind, ms);
+    } catch (const ProgramExit&) {
+      exit_wait_ = m.wait_count();
+      throw;
+    }
+  }
+  void speaker_changed(Machine& m, unsigned hz) override { inner_.speaker_changed(m, hz); }
+  std::optional<std::uint64_t> exit_wait() const { return exit_wait_; }
+
+ private:
+  Host& inner_;
+  std::optional<std::uint64_t> exit_wait_;
+};
+
+// What a played demo ended with, for the page: the screen, the files it wrote and the
+// speaker's tone timeline.
+void offer_outcome(Machine& m) {
+  zx_offer_file("screen", m.screen().data(), m.screen().size());
+  zx_offer_file("dac", m.dac().data(), m.dac().size());
+  std::string tones;
+  for (const ToneChange& t : m.tone_log())
+    tones += std::to_string(t.ms) + " " + std::to_string(t.hz) + "\n";
+  zx_offer_file("tones", tones.data(), tones.size());
+  const std::string counts =
+      std::to_string(m.wait_count()) + " " + std::to_string(m.clock_ms()) + "\n";
+  zx_offer_file("counts", counts.data(), counts.size());
+  for (const auto& [name, contents] : m.files().written())
+    zx_offer_file(("written/" + name).c_str(), contents.data(), contents.size());
+}
+
+}  // namespace
+
+int run_in_page(const Program& program) {
+  set_program_name(program.name);
+  zx_web_init();
+  const std::string dir = setting("dir");
+  const std::string play = setting("play");
+  const std::string record = setting("record");
+  const bool fast = !setting("fast").empty();
+
+  std::optional<Script> script;
+  if (!play.empty()) {
+    std::string error;
+    const std::optional<std::string> text = read_user_file(play, kMaxScriptBytes, &error);
+    ScriptError bad;
+    if (text) script = parse_script(*text, play, &bad);
+    if (!script) {
+      say(text ? bad.message() : error);
+      zx_finished(2);
+      return 2;
+    }
+  }
+  const bool playing = script.has_value();
+  const auto seed =
+      playing ? script->seed : static_cast<std::uint32_t>(std::time(nullptr));  // start-up only
+
+  std::unique_ptr<DemoRecorder> recorder;
+  if (!record.empty() && !playing) {
+    std::string error;
+    recorder = DemoRecorder::create(record, seed, &error);
+    if (!recorder) say(error);
+  }
+  std::unique_ptr<ScriptPlayer> player;
+  std::vector<std::pair<std::string, std::optional<std::string>>> recorded_files;
+  if (playing) {
+    recorded_files = std::move(script->files);
+    player = std::make_unique<ScriptPlayer>(std::move(*script), std::string("/shots"));
+  }
+
+  WebOptions options;
+  options.player = player.get();
+  options.fast = fast;
+  int status = 0;
+  {
+    WebHost host(options);
+    ExitWatch watch(host);
+    Machine m(watch);
+    m.set_run_seed(seed);
+    m.set_tone_logging(playing);  // a played demo reports its tones; live play keeps none
+    const bool saving = !dir.empty() && !playing;
+    m.files().set_directory(playing ? std::string("/nonexistent") : dir);
+    if (!saving) m.files().set_mode(Files::Mode::Playback);  // writes stay in memory
+    for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, contents);
+    if (recorder) m.set_observer(recorder.get());
+    if (saving) set_replacement_hook(&saved);
+    set_machine(&m);
+    try {
+      program.entry();
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    } catch (const std::exception& e) {
+      say(e.what());
+      status = 1;
+    }
+    m.set_observer(nullptr);
+    set_replacement_hook(nullptr);
+    if (recorder) {
+      recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
+      std::string error;
+      if (const auto demo = read_user_file(record, kMaxScriptBytes, &error))
+        zx_offer_file("zorvanix.demo", demo->data(), demo->size());
+    }
+    if (playing) offer_outcome(m);
+    set_machine(nullptr);
+  }
+  zx_finished(status);
+  return status;
+}
+
+}  // namespace pc::web

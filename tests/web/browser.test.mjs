@@ -1,0 +1,187 @@
+// The web build in a real browser: Debian's chromium, headless, driven by playwright-core,
+// against the built folder served on 127.0.0.1 by a server this test starts and ends.
+//   ZX_SITE     the web build's folder of static files (index.html, zorvanix.js, .wasm)
+//   ZX_NATIVE   the native build folder (the program and tests/web/scaled_picture)
+//   ZX_SOURCE   the source tree (the golden demos)
+//   ZX_NPM      the folder playwright-core is installed in
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {spawn, execFileSync} from 'node:child_process';
+import {createRequire} from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const env = (name) => {
+  const v = process.env[name];
+  if (!v) throw new Error(`${name} is not set`);
+  return v;
+};
+const site = env('ZX_SITE');
+const native = env('ZX_NATIVE');
+const source = env('ZX_SOURCE');
+const {chromium} = createRequire(path.join(env('ZX_NPM'), 'package.json'))('playwright-core');
+
+const program = path.join(native, 'app', 'zorvanix');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zx-web-'));
+const served = path.join(work, 'site');
+let server, base, browser;
+
+function which(name) {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const p = path.join(dir, name);
+    if (fs.existsSync(p)) return p;
+  }
+  throw new Error(`${name} is not on PATH`);
+}
+
+// A copy of the site with the files a test plays beside it.
+function serveCopy() {
+  fs.mkdirSync(served);
+  for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(served, f));
+  for (const m of [1, 2, 3, 4]) {
+    fs.copyFileSync(path.join(source, 'tests/golden/demos', `mission${m}.demo`),
+                    path.join(served, `mission${m}.demo`));
+  }
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                               '--directory', served], {stdio: ['ignore', 'pipe', 'pipe']});
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error('the server did not start: ' + seen)), 30000);
+    server.stdout.on('data', (d) => {
+      seen += d;
+      const m = /port (\d+)/.exec(seen);
+      if (m) {
+        clearTimeout(timer);
+        resolve(`http://127.0.0.1:${m[1]}/`);
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
+  });
+}
+
+before(async () => {
+  serveCopy();
+  base = await startServer();
+  browser = await chromium.launch({
+    executablePath: which('chromium'),
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run', '--disable-quic'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) process.kill(server.pid);
+  fs.rmSync(work, {recursive: true, force: true});
+});
+
+// A page of its own (a fresh profile: empty storage) with the game loaded. The viewport
+// leaves the picture 800 x 600 above the page's panel.
+async function openGame(context, query = '') {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.problems = problems;
+  await page.goto(base + 'index.html' + query);
+  await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+  return page;
+}
+
+async function newContext() {
+  return browser.newContext({viewport: {width: 800, height: 635}, deviceScaleFactor: 1});
+}
+
+// FNV-1a, 64 bits, as the golden digests hash.
+function fnv(bytes) {
+  let h = 0xcbf29ce484222325n;
+  for (const b of bytes) h = BigInt.asUintN(64, (h ^ BigInt(b)) * 0x100000001b3n);
+  return h.toString(16).padStart(16, '0');
+}
+
+function digestLines(file) {
+  const lines = {};
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    const at = line.indexOf(' ');
+    if (at > 0) lines[line.slice(0, at) + (line.startsWith('file ') ? ' ' + line.split(' ')[1] : '')] = line;
+  }
+  return lines;
+}
+
+test('the title screen in the canvas is the native headless picture, scaled the same way',
+     async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context);
+    const script = path.join(work, 'title.txt');
+    fs.writeFileSync(script, 'waitkey\n');
+    const shot = path.join(work, 'title.png');
+    execFileSync(program, ['--headless', '--play', script, '--screenshot', shot],
+                 {cwd: work, stdio: 'pipe'});
+    const size = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return [c.width, c.height];
+    });
+    assert.deepEqual(size, [800, 600]);
+    const expected = path.join(work, 'title.rgba');
+    execFileSync(path.join(native, 'tests/web/scaled_picture'),
+                 [shot, String(size[0]), String(size[1]), expected]);
+    const want = fs.readFileSync(expected);
+    // The title is drawn in steps; once the game waits for a key it stays as it is.
+    let differ = -1;
+    for (const start = Date.now(); differ !== 0 && Date.now() - start < 30000;) {
+      await page.waitForTimeout(200);
+      const data = Buffer.from(await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+      }));
+      assert.equal(data.length, want.length);
+      differ = 0;
+      for (let i = 0; i < want.length; i++) if (want[i] !== data[i]) differ++;
+    }
+    assert.equal(differ, 0, `${differ} bytes of the canvas differ from the native picture`);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a golden demo played in the page ends as the native headless replay', async () => {
+  const context = await newContext();
+  try {
+    for (const m of [1, 3]) {
+      const page = await openGame(context, `?play=mission${m}.demo&fast`);
+      await page.waitForFunction(() => Module.finished !== null, null, {timeout: 240000});
+      const got = await page.evaluate(() => {
+        const f = {};
+        for (const [k, v] of Object.entries(Module.files)) f[k] = Array.from(v);
+        return {status: Module.finished, files: f};
+      });
+      const want = digestLines(path.join(source, 'tests/golden/demos', `mission${m}.digest`));
+      assert.equal(`status ${got.status}`, want.status);
+      const [waits, clock] = Buffer.from(got.files.counts).toString().trim().split(' ');
+      assert.equal(`waits ${waits}`, want.waits);
+      assert.equal(`clock ${clock}`, want.clock);
+      const screen = fnv([...got.files.screen, ...got.files.dac]);
+      assert.equal(`screen ${screen}`, want.screen);
+      const tones = Buffer.from(got.files.tones);
+      const toneCount = tones.toString().split('\n').filter((l) => l).length;
+      assert.equal(`tones ${toneCount} ${fnv(tones)}`, want.tones);
+      const written = Object.keys(got.files).filter((k) => k.startsWith('written/'));
+      const wantFiles = Object.keys(want).filter((k) => k.startsWith('file '));
+      assert.equal(written.length, wantFiles.length);
+      for (const k of written) {
+        const name = k.slice('written/'.length);
+        const bytes = got.files[k];
+        assert.equal(`file ${name} ${bytes.length} ${fnv(bytes)}`, want[`file ${name}`]);
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
