@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -99,5 +100,323 @@ TEST_F(ControllerTest, LeftStickSteersTheShipAsTheMouseDoes) {
   set_machine(nullptr);
 }
 
+TEST_F(ControllerTest, RightStickAndFaceButtonsFireTheEightKeys) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << pad.error;
+  m.take_motion();  // the game reads the mouse: play is on
+  m.wait(WaitKind::Delay, 0);
+
+  struct Case {
+    int x, y;
+    KeyCode key;
+  };
+  const Case stick[] = {
+      {30000, 0, {'6', scan::kRight}},      {30000, 30000, {'3', scan::kPgDn}},
+      {0, 30000, {'2', scan::kDown}},       {-30000, 30000, {'1', scan::kEnd}},
+      {-30000, 0, {'4', scan::kLeft}},      {-30000, -30000, {'7', scan::kHome}},
+      {0, -30000, {'8', scan::kUp}},        {30000, -30000, {'9', scan::kPgUp}},
+      {30000, -11000, {'6', scan::kRight}},  // nearest of the eight
+      {-12000, 32000, {'2', scan::kDown}},
+  };
+  for (const Case& c : stick) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    pad.stick(false, c.x, c.y);
+    settle(m);
+    EXPECT_EQ(drain(m), std::vector<KeyCode>{c.key});
+    pad.stick(false, 0, 0);
+    settle(m);
+    EXPECT_TRUE(drain(m).empty());
+  }
+  pad.stick(false, 14000, 0);  // short of the threshold
+  settle(m);
+  EXPECT_TRUE(drain(m).empty());
+  pad.stick(false, 0, 0);
+
+  const std::pair<SDL_GameControllerButton, KeyCode> face[] = {
+      {SDL_CONTROLLER_BUTTON_A, {'2', scan::kDown}},
+      {SDL_CONTROLLER_BUTTON_B, {'6', scan::kRight}},
+      {SDL_CONTROLLER_BUTTON_X, {'4', scan::kLeft}},
+      {SDL_CONTROLLER_BUTTON_Y, {'8', scan::kUp}},
+  };
+  for (const auto& [button, key] : face) {
+    SCOPED_TRACE(static_cast<int>(button));
+    pad.button(button, true);
+    settle(m);
+    pad.button(button, false);
+    settle(m);
+    EXPECT_EQ(drain(m), std::vector<KeyCode>{key});
+  }
+}
+
+TEST_F(ControllerTest, HeldStickRepeatsAtThePcRate) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << pad.error;
+  m.take_motion();
+  const auto start = steady_clock::now();
+  pad.stick(false, 0, -30000);
+  settle(m);
+  std::vector<KeyCode> keys = drain(m);
+  const auto first = steady_clock::now() - start;
+  if (first < milliseconds(400)) {
+    EXPECT_EQ(keys.size(), 1u);
+  }
+  // Held 1.5 s: the first repeat at 0.5 s, then one each 91 ms, so about a dozen.
+  while (steady_clock::now() - start < milliseconds(1500)) {
+    m.wait(WaitKind::Delay, 10);
+    for (const KeyCode& k : drain(m)) keys.push_back(k);
+  }
+  const auto held = steady_clock::now() - start;
+  for (const KeyCode& k : keys) EXPECT_EQ(k, (KeyCode{'8', scan::kUp}));
+  // The host counts whole milliseconds: a beat may fall up to one early.
+  const auto most = 2 + (std::chrono::duration_cast<milliseconds>(held).count() + 1 - 500) / 91;
+  EXPECT_GE(keys.size(), 5u);
+  EXPECT_LE(static_cast<long long>(keys.size()), most);
+  // Let go, it stops.
+  pad.stick(false, 0, 0);
+  settle(m);
+  drain(m);
+  for (int i = 0; i < 20; ++i) m.wait(WaitKind::Delay, 10);
+  EXPECT_TRUE(drain(m).empty());
+}
+
+TEST_F(ControllerTest, ButtonsHoldTheMouseButtons) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << pad.error;
+  m.take_motion();
+  settle(m);
+  pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  settle(m);
+  EXPECT_EQ(m.buttons(), 2);  // stop the ship
+  pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+  settle(m);
+  EXPECT_EQ(m.buttons(), 3);  // and hold the fire
+  pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+  settle(m);
+  EXPECT_EQ(m.buttons(), 1);
+  pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 5000);  // a light touch is no press
+  pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000);
+  settle(m);
+  EXPECT_EQ(m.buttons(), 2);
+  // A controller pulled out holds nothing.
+  pad.unplug();
+  settle(m);
+  EXPECT_EQ(host->controllers().count(), 0);
+  EXPECT_EQ(m.buttons(), 0);
+}
+
+TEST_F(ControllerTest, ScreensGetTheMenuKeysAndTheInitials) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << pad.error;
+  settle(m);
+  const auto tap = [&](SDL_GameControllerButton b) {
+    pad.button(b, true);
+    // The game blocks for a key on its screens; a press that gives none is let through by
+    // a short delay instead.
+    m.wait(WaitKind::Delay, 20);
+    pad.button(b, false);
+    m.wait(WaitKind::Delay, 20);
+    return drain(m);
+  };
+  const auto keys = [](std::initializer_list<KeyCode> k) { return std::vector<KeyCode>(k); };
+  m.push_key(kSpaceKey);
+  m.wait(WaitKind::Key, 0);  // the game waits for a key on a screen of its own
+  drain(m);
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_X), keys({extended(scan::function_key(1))}));
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_Y), keys({extended(scan::function_key(2))}));
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_B), keys({extended(scan::function_key(3))}));
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_A), keys({extended(scan::function_key(4))}));
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), keys({extended(scan::kF5)}));
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_START), keys({kEnterKey}));
+  // Initials: the letter is chosen with the d-pad, named in the title, typed to the right.
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), keys({{'A', 30}}));
+  EXPECT_TRUE(tap(SDL_CONTROLLER_BUTTON_DPAD_UP).empty());
+  EXPECT_TRUE(tap(SDL_CONTROLLER_BUTTON_DPAD_UP).empty());
+  EXPECT_NE(std::string(SDL_GetWindowTitle(host->video().window())).find(" - letter C"),
+            std::string::npos);
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), keys({{'C', 46}}));
+  EXPECT_TRUE(tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN).empty());
+  EXPECT_TRUE(tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN).empty());
+  EXPECT_TRUE(tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN).empty());
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), keys({{'Z', 44}}));
+  EXPECT_EQ(tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT), keys({kSpaceKey}));
+  // The sticks fire nothing there.
+  pad.stick(false, 30000, 0);
+  m.wait(WaitKind::Delay, 20);
+  EXPECT_TRUE(drain(m).empty());
+}
+
+TEST_F(ControllerTest, EscapeNeedsALongPressOfBack) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << pad.error;
+  m.take_motion();
+  settle(m);
+  // A short press: nothing, however long the game goes on afterwards.
+  const auto pressed = steady_clock::now();
+  pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
+  m.wait(WaitKind::Poll, 0);
+  pad.button(SDL_CONTROLLER_BUTTON_BACK, false);
+  m.wait(WaitKind::Poll, 0);
+  const bool short_press = steady_clock::now() - pressed < milliseconds(500);
+  m.wait(WaitKind::Delay, 1200);
+  if (short_press) {
+    EXPECT_TRUE(drain(m).empty());
+  }
+  drain(m);
+  // Held: one Escape after a second, also while the game blocks for a key, and only one.
+  for (WaitKind kind : {WaitKind::Delay, WaitKind::Key}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const auto start = steady_clock::now();
+    pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
+    if (kind == WaitKind::Key) {
+      m.wait(WaitKind::Key, 0);
+    } else {
+      while (!m.key_waiting() && steady_clock::now() - start < std::chrono::seconds(20))
+        m.wait(WaitKind::Delay, 20);
+    }
+    EXPECT_GE(steady_clock::now() - start, milliseconds(kEscapeHoldMs - 2));  // whole ms
+    EXPECT_EQ(drain(m), std::vector<KeyCode>{kEscapeKey});
+    m.wait(WaitKind::Delay, 1200);
+    EXPECT_TRUE(drain(m).empty());
+    pad.button(SDL_CONTROLLER_BUTTON_BACK, false);
+    m.wait(WaitKind::Delay, 0);
+  }
+}
+
+// A controller plugged in while the game blocks for a key works at once.
+TEST_F(ControllerTest, PluggedInDuringAWait) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  EXPECT_EQ(host->controllers().count(), 0);
+  std::unique_ptr<VirtualPad> pad;
+  std::atomic<bool> done = false;
+  std::thread plug([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    pad = std::make_unique<VirtualPad>();
+    std::this_thread::sleep_for(milliseconds(100));
+    pad->button(SDL_CONTROLLER_BUTTON_START, true);
+    // Should the press never arrive, the window closes and the wait below ends.
+    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(milliseconds(10));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    if (!done) SDL_PushEvent(&quit);
+  });
+  try {
+    m.wait(WaitKind::Key, 0);
+  } catch (const ProgramExit&) {
+    ADD_FAILURE() << "the controller plugged in never gave a key";
+  }
+  done = true;
+  plug.join();
+  EXPECT_EQ(host->controllers().count(), 1);
+  EXPECT_EQ(drain(m), std::vector<KeyCode>{kEnterKey});
+  // Pulled out, it is gone; plugged in again, it works again.
+  pad->unplug();
+  settle(m);
+  EXPECT_EQ(host->controllers().count(), 0);
+  VirtualPad again;
+  m.take_motion();
+  again.stick(true, 30000, 0);
+  settle(m);
+  EXPECT_EQ(host->controllers().count(), 1);
+  EXPECT_EQ(m.take_motion().first, 234);
+}
+
+TEST_F(ControllerTest, RumblesWhenALifeIsLostUnlessTurnedOff) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    SdlOptions options;
+    options.rumble = on;
+    auto host = open(options);
+    ASSERT_TRUE(host);
+    Machine m(*host);
+    VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << pad.error;
+    settle(m);
+    m.wait(WaitKind::Delay, 999);
+    m.wait(WaitKind::Delay, 2000);
+    EXPECT_EQ(pad.rumbles, 0);
+    m.wait(WaitKind::Delay, 1000);  // the game's pause after a lost life
+    EXPECT_EQ(pad.rumbles, on ? 1 : 0);
+  }
+}
+
+// The mappings of the environment and of the file beside the settings make a joystick SDL
+// does not know a controller.
+TEST_F(ControllerTest, MappingsFromTheEnvironmentAndTheFile) {
+  const fs::path dir = fs::temp_directory_path() / ("zx-pad-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file);
+    std::unique_ptr<SdlHost> host;
+    // SDL reads the environment's mappings when its joystick support starts, and only
+    // knows the pad's GUID once it is there: the GUID is made the same way each time.
+    const std::string fields =
+        ",plain stick,a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,leftstick:b7,"
+        "rightstick:b8,leftshoulder:b9,rightshoulder:b10,dpup:b11,dpdown:b12,dpleft:b13,"
+        "dpright:b14,leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,";
+    std::string guid;
+    {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+      VirtualPad probe("plain stick", SDL_JOYSTICK_TYPE_UNKNOWN);
+      guid = probe.guid_text();
+      EXPECT_FALSE(SDL_IsGameController(SDL_NumJoysticks() - 1));  // not without a mapping
+      probe.unplug();
+      SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    SdlOptions options;
+    options.controller_mappings = (dir / "gamecontrollerdb.txt").string();
+    if (from_file)  // SDL's file format: each line for its platform
+      std::ofstream(options.controller_mappings) << "# mine\n"
+                                                 << guid << fields << "platform:Linux,\n";
+    else
+      setenv("SDL_GAMECONTROLLERCONFIG", (guid + fields).c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    auto pad = std::make_unique<VirtualPad>("plain stick", SDL_JOYSTICK_TYPE_UNKNOWN);
+    ASSERT_TRUE(pad->ok()) << pad->error;
+    ASSERT_EQ(pad->guid_text(), guid);
+    host = open(options);
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    fs::remove(options.controller_mappings);
+    ASSERT_TRUE(host);
+    Machine m(*host);
+    EXPECT_EQ(host->controllers().count(), 1);
+    m.take_motion();
+    pad->stick(true, 0, -32768);
+    settle(m);
+    EXPECT_EQ(m.take_motion(), std::make_pair(std::int16_t{0}, std::int16_t{-256}));
+  }
+  // A file that cannot be read: one line, and the game goes on without it.
+  {
+    SdlOptions options;
+    options.controller_mappings = dir.string();  // a folder
+    testing::internal::CaptureStderr();
+    auto host = open(options);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(
+        said.rfind("zorvanix: cannot read the controller mappings in " + dir.string() + ": ", 0),
+        0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+  fs::remove_all(dir);
+}
 }  // namespace
 }  // namespace pc::sdl

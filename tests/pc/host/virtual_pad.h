@@ -20,6 +20,10 @@ class VirtualPad {
     d.naxes = SDL_CONTROLLER_AXIS_MAX;
     d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     d.name = name;
+    // A vendor and product of its own: SDL matches a mapping by them (by a name alone it
+    // does not).
+    d.vendor_id = 0x1209;
+    d.product_id = 0x0d0d;
     d.userdata = this;
     d.Rumble = [](void* self, Uint16 low, Uint16 high) {
       if (low != 0 || high != 0) ++static_cast<VirtualPad*>(self)->rumbles;
@@ -32,7 +36,12 @@ class VirtualPad {
     }
     guid = SDL_JoystickGetDeviceGUID(index);
     joystick_ = SDL_JoystickOpen(index);
-    if (!joystick_) error = SDL_GetError();
+    if (!joystick_) {
+      error = SDL_GetError();
+      return;
+    }
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
   }
   ~VirtualPad() { unplug(); }
   VirtualPad(const VirtualPad&) = delete;
@@ -42,6 +51,8 @@ class VirtualPad {
   void axis(SDL_GameControllerAxis a, int v) {
     SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(v));
   }
+  // A trigger's travel, 0..32767: its axis goes all the way, from -32768 at rest.
+  void trigger(SDL_GameControllerAxis a, int v) { axis(a, 2 * v - 32768); }
   void stick(bool left, int x, int y) {
     axis(left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX, x);
     axis(left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY, y);
