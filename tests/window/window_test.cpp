@@ -1,0 +1,354 @@
+// The game's real window, on an X server of the test's own, driven by real X input and read
+// back from the server's pixels: the real program, drawing on the CPU.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/sprites.h"
+#include "tests/support/files.h"
+#include "tests/support/picture.h"
+#include "tests/window/child.h"
+#include "tests/window/desk.h"
+#include "tests/window/xvfb.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zxwin::Geometry;
+using zxwin::Image;
+
+namespace {
+
+// The screen is 800 x 600: the game's first window is then 640 x 480.
+constexpr int kScreenW = 800, kScreenH = 600;
+// Generous: a loaded two-core machine with sanitizers is slow to start and to draw.
+constexpr auto kStep = 30s;
+
+// A colour of the game's palette as the window shows it.
+std::uint32_t shown(int colour) {
+  const auto c = [&](int i) {
+    return static_cast<std::uint32_t>(game::paly[colour * 3 + i] & 63) * 255 / 63;
+  };
+  return c(0) << 16 | c(1) << 8 | c(2);
+}
+
+const std::uint32_t kRed = shown(61);     // the title's logo
+const std::uint32_t kSlate = shown(223);  // the arena's border
+const std::uint32_t kWing = shown(64);    // the ship's wings; nothing else in the arena has it
+
+// Where the 320 x 200 picture lies in a window: the largest 4:3 area, centred.
+struct Area {
+  int x, y, w, h;
+};
+
+Area picture_area(const Image& img) {
+  Area a{0, 0, img.w, img.h};
+  if (img.w * 3 > img.h * 4)
+    a.w = img.h * 4 / 3;
+  else
+    a.h = img.w * 3 / 4;
+  a.x = (img.w - a.w) / 2;
+  a.y = (img.h - a.h) / 2;
+  return a;
+}
+
+// Whether img is large enough to hold a picture (not, say, a window being resized away).
+bool has_picture(const Image& img) {
+  return img.w >= 320 && img.h >= 200;
+}
+
+// The colour shown at the middle of the game's pixel (x, y).
+std::uint32_t pixel(const Image& img, int x, int y) {
+  const Area a = picture_area(img);
+  return img.at(a.x + (2 * x + 1) * a.w / 640, a.y + (2 * y + 1) * a.h / 400);
+}
+
+std::string hex(std::uint32_t c) {
+  char s[8];
+  std::snprintf(s, sizeof s, "%06x", c);
+  return s;
+}
+
+// The title's logo, rows 1 to 5 of tiles at x = 8 + 8c, y = 8r.
+constexpr std::array<const char*, 5> kLogo = {
+    "1111                         1        ", "   1 1111 111 1  1  111 111    1  1   ",
+    "  1  1  1 1   1  1 1  1 1  1 1  11    ", " 1   1  1 1   1  1 1  1 1  1 1  11    ",
+    "1111 1111 1    11   111 1  1 1 1  1   "};
+
+// Whether the window shows the title's logo: each tile's middle red where the logo has a
+// block, not red where it has none.
+bool shows_logo(const Image& img) {
+  if (!has_picture(img)) return false;
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 0; c < 38; ++c) {
+      const bool block = kLogo[r - 1][c] == '1';
+      if ((pixel(img, 8 + 8 * c + 4, 8 * r + 4) == kRed) != block) return false;
+    }
+  return true;
+}
+
+// Whether the arena's slate border ring is shown down both sides.
+bool shows_border(const Image& img) {
+  if (!has_picture(img)) return false;
+  for (int y = 12; y < 184; y += 8)
+    if (pixel(img, 3, y) != kSlate || pixel(img, 316, y) != kSlate) return false;
+  return true;
+}
+
+struct Point {
+  double x, y;
+};
+
+// The ship's place (the middle of its wing pixels, in game pixels) inside the arena.
+std::optional<Point> ship(const Image& img) {
+  if (!has_picture(img)) return std::nullopt;
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = 8; y < 184; ++y)
+    for (int x = 8; x < 312; ++x)
+      if (pixel(img, x, y) == kWing) {
+        sx += x;
+        sy += y;
+        ++n;
+      }
+  if (n < 17) return std::nullopt;  // the ship has 34 wing pixels
+  return Point{sx / n, sy / n};
+}
+
+// A screenshot's pixels as the window would show them.
+std::vector<std::uint32_t> colours(const zxtest::Picture& p) {
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const zxtest::Rgb c = p.palette.at(static_cast<std::size_t>(p.at(x, y)));
+      out.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+    }
+  return out;
+}
+
+// How many of the game's pixels the window shows otherwise than the screenshot; the first
+// such one in *first.
+int differences(const Image& img, const std::vector<std::uint32_t>& shot, std::string* first) {
+  if (!has_picture(img)) {
+    *first = "(no picture)";
+    return 320 * 200;
+  }
+  int n = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const std::uint32_t want = shot[static_cast<std::size_t>(y * 320 + x)];
+      const std::uint32_t got = pixel(img, x, y);
+      if (got == want) continue;
+      if (n++ == 0)
+        *first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): window " + hex(got) +
+                 ", screenshot " + hex(want);
+    }
+  return n;
+}
+
+int lines_starting(const std::string& text, const std::string& start) {
+  int n = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    n += text.compare(at, start.size(), start) == 0;
+    const std::size_t nl = text.find('\n', at);
+    at = nl == std::string::npos ? text.size() : nl + 1;
+  }
+  return n;
+}
+
+fs::path make_temp_folder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zx-window-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  return pattern;
+}
+
+// The sanitizer build's leak check, told about what libraries keep to the end on purpose.
+std::string lsan_options() {
+  const char* given = std::getenv("LSAN_OPTIONS");
+  const std::string own = "suppressions=" ZX_WINDOW_DIR "/lsan.supp";
+  return given && *given ? std::string(given) + ":" + own : own;
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp_ = make_temp_folder();
+    for (const char* d : {"home", "config", "data", "cache", "files", "runtime"})
+      fs::create_directory(tmp_ / d);
+    chmod((tmp_ / "runtime").c_str(), 0700);
+    // A settings file with a line the game cannot use, as a player may leave it.
+    fs::create_directory(tmp_ / "config" / "zorvanix");
+    std::ofstream(settings()) << kSettings;
+    x_.emplace(zxwin::start_xvfb(tmp_, kScreenW, kScreenH, kStep));
+    desk_ = std::make_unique<zxwin::Desk>(x_->display);
+    game_.emplace(zxwin::Child::start(
+        {ZX_GAME, "--dir", (tmp_ / "files").string(), "--mute"},
+        {"DISPLAY=" + x_->display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ZX_PRESENT=cpu",
+         "HOME=" + (tmp_ / "home").string(), "XDG_CONFIG_HOME=" + (tmp_ / "config").string(),
+         "XDG_DATA_HOME=" + (tmp_ / "data").string(), "XDG_CACHE_HOME=" + (tmp_ / "cache").string(),
+         "XDG_RUNTIME_DIR=" + (tmp_ / "runtime").string(), "WAYLAND_DISPLAY", "XAUTHORITY",
+         "LSAN_OPTIONS=" + lsan_options()},
+        tmp_ / "game.out", tmp_ / "game.err"));
+  }
+
+  void TearDown() override {
+    game_.reset();  // each ended by its process id
+    desk_.reset();
+    x_.reset();
+    std::error_code ec;
+    fs::remove_all(tmp_, ec);
+  }
+
+  // Serves the desk until ready() holds, calling every_tick() about ten times a second
+  // meanwhile; false when timeout passes first or the game ends.
+  bool until(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+             const std::function<void()>& every_tick = {}) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    auto tick = std::chrono::steady_clock::now();
+    for (;;) {
+      desk_->serve(0ms);
+      if (ready()) return true;
+      if (!game_->running()) {
+        ADD_FAILURE() << "the game ended: " << zxtest::slurp(tmp_ / "game.err");
+        return false;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return false;
+      if (every_tick && now >= tick) {
+        every_tick();
+        tick = now + 100ms;
+      }
+      desk_->serve(20ms);
+    }
+  }
+
+  Image grab() { return desk_->grab(window_); }
+  fs::path settings() const { return tmp_ / "config" / "zorvanix" / "settings.conf"; }
+  static constexpr const char* kSettings = "# mine\nscale = 99\n";
+
+  fs::path tmp_;
+  std::optional<zxwin::Xvfb> x_;
+  std::unique_ptr<zxwin::Desk> desk_;
+  std::optional<zxwin::Child> game_;
+  Window window_ = 0;
+};
+
+TEST_F(RealWindow, PlaysThroughRealInput) {
+  // The window maps at a 4:3 size, with the game's name as its title.
+  ASSERT_TRUE(until(
+      [&] {
+        const auto w = desk_->window_of(game_->pid());
+        if (w) window_ = *w;
+        return w.has_value();
+      },
+      kStep))
+      << "no window mapped";
+  const Geometry windowed = desk_->geometry(window_);
+  EXPECT_EQ(windowed.w * 3, windowed.h * 4) << windowed.w << " x " << windowed.h;
+  EXPECT_EQ(windowed.w, 640) << "the largest multiple of 320 x 240 within 90% of the screen";
+  EXPECT_EQ(desk_->title(window_), "Zorvanix");
+  // Its icon is the ship, enlarged five times, sharp.
+  Image icon;
+  EXPECT_TRUE(until([&] { return (icon = desk_->icon(window_)).w > 0; }, kStep)) << "no icon";
+  EXPECT_EQ(icon.w, 64);
+  EXPECT_EQ(std::count(icon.rgb.begin(), icon.rgb.end(), 0xFF000000u | kWing), 34 * 5 * 5);
+
+  // The title screen, then F1 starts an easy mission: the level with the ship at its start.
+  ASSERT_TRUE(until([&] { return shows_logo(grab()); }, kStep)) << "no title logo";
+  desk_->press({"F1"});
+  std::optional<Point> start;
+  ASSERT_TRUE(until(
+      [&] {
+        const Image img = grab();
+        start = ship(img);
+        return shows_border(img) && start && start->x > 150 && start->x < 165 && start->y > 88 &&
+               start->y < 102;
+      },
+      kStep))
+      << "no level with the ship in the middle";
+
+  // Motion of the mouse to the left steers the ship to the left. (Motion made while the
+  // level is still being shown is dropped by the game, so it is sent until the ship goes.)
+  std::optional<Point> now;
+  ASSERT_TRUE(until(
+      [&] {
+        now = ship(grab());
+        return now && now->x <= start->x - 12 && std::abs(now->y - start->y) < 1;
+      },
+      kStep, [&] { desk_->move_pointer_by(-40, 0); }))
+      << "the ship did not go left from (" << start->x << ", " << start->y << ")"
+      << (now ? " to (" + std::to_string(now->x) + ", " + std::to_string(now->y) + ")" : "");
+
+  // The Pause key holds the game still for what follows.
+  desk_->press({"Pause"});
+  ASSERT_TRUE(
+      until([&] { return desk_->title(window_).find("paused") != std::string::npos; }, kStep))
+      << "title: " << desk_->title(window_);
+
+  // Alt+Enter: full screen, the picture filling the screen; again: the window as before.
+  desk_->press({"Alt_L", "Return"});
+  ASSERT_TRUE(until(
+      [&] {
+        const Image img = grab();
+        return desk_->fullscreen_state(window_) && img.w == kScreenW && img.h == kScreenH &&
+               shows_border(img);
+      },
+      kStep))
+      << "not full screen: " << desk_->geometry(window_).w << " x " << desk_->geometry(window_).h;
+  desk_->press({"Alt_L", "Return"});
+  ASSERT_TRUE(until(
+      [&] {
+        return !desk_->fullscreen_state(window_) && desk_->geometry(window_) == windowed &&
+               shows_border(grab());
+      },
+      kStep))
+      << "not back in the window";
+
+  // F12 writes a screenshot whose pixels are the game's screen as the window shows it; the
+  // name is printed and shown in the title.
+  desk_->press({"F12"});
+  const fs::path shot = tmp_ / "files" / "screenshots" / "zorvanix-0001.png";
+  EXPECT_TRUE(until(
+      [&] { return desk_->title(window_).find("saved zorvanix-0001.png") != std::string::npos; },
+      kStep))
+      << "title: " << desk_->title(window_);
+  zxtest::Picture picture;
+  ASSERT_TRUE(until(
+      [&] {
+        picture = zxtest::readpng(shot);
+        return picture.w == 320 && picture.h == 200;
+      },
+      kStep))
+      << "no screenshot " << shot;
+  const std::vector<std::uint32_t> want = colours(picture);
+  std::string first;
+  int diff = 0;
+  EXPECT_TRUE(until([&] { return (diff = differences(grab(), want, &first)) == 0; }, kStep))
+      << diff << " pixels differ, the first at " << first;
+  EXPECT_EQ(zxtest::slurp(tmp_ / "game.out"), shot.string() + "\n");
+
+  // Closing the window ends the game, with status 0.
+  desk_->ask_to_close(window_);
+  ASSERT_TRUE(until([&] { return !game_->running(); }, kStep)) << "the game did not end";
+  EXPECT_EQ(game_->wait_for(0ms), 0) << zxtest::slurp(tmp_ / "game.err");
+  // The settings line it could not use was named once, and the file is as the player left
+  // it: nothing was changed for good (full screen was left again).
+  const std::string err = zxtest::slurp(tmp_ / "game.err");
+  const std::string named = "zorvanix: " + settings().string() + ":2: ";
+  EXPECT_EQ(lines_starting(err, named), 1) << err;
+  EXPECT_EQ(zxtest::slurp(settings()), kSettings);
+  // Its files went into --dir alone.
+  EXPECT_TRUE(fs::exists(tmp_ / "files" / "zorvanix.dat"));
+  EXPECT_FALSE(fs::exists(tmp_ / "data" / "zorvanix"));
+}
+
+}  // namespace
