@@ -223,12 +223,12 @@ Image Desk::grab(Window w) {
   if (!x) return img;
   img.w = a.width;
   img.h = a.height;
-  img.rgb.resize(static_cast<std::size_t>(img.w) * static_cast<std::size_t>(img.h));
+  img.rgb.reserve(static_cast<std::size_t>(img.w) * static_cast<std::size_t>(img.h));
   for (int y = 0; y < img.h; ++y)
     for (int px = 0; px < img.w; ++px) {
       const unsigned long p = XGetPixel(x, px, y);
-      img.rgb[static_cast<std::size_t>(y * img.w + px)] =
-          channel(p, x->red_mask) << 16 | channel(p, x->green_mask) << 8 | channel(p, x->blue_mask);
+      img.rgb.push_back(channel(p, x->red_mask) << 16 | channel(p, x->green_mask) << 8 |
+                        channel(p, x->blue_mask));
     }
   XDestroyImage(x);
   return img;

@@ -1,12 +1,12 @@
 // The game's real window, on an X server of the test's own, driven by real X input and read
 // back from the server's pixels: the real program, drawing on the CPU.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,9 +142,10 @@ int differences(const Image& img, const std::vector<std::uint32_t>& shot, std::s
     return 320 * 200;
   }
   int n = 0;
+  std::size_t i = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
-      const std::uint32_t want = shot[static_cast<std::size_t>(y * 320 + x)];
+      const std::uint32_t want = shot[i++];
       const std::uint32_t got = pixel(img, x, y);
       if (got == want) continue;
       if (n++ == 0)
@@ -164,13 +165,6 @@ int lines_starting(const std::string& text, const std::string& start) {
   return n;
 }
 
-fs::path make_temp_folder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zx-window-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
-}
-
 // The sanitizer build's leak check, told about what libraries keep to the end on purpose.
 std::string lsan_options() {
   const char* given = std::getenv("LSAN_OPTIONS");
@@ -181,7 +175,6 @@ std::string lsan_options() {
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = make_temp_folder();
     for (const char* d : {"home", "config", "data", "cache", "files", "runtime"})
       fs::create_directory(tmp_ / d);
     chmod((tmp_ / "runtime").c_str(), 0700);
@@ -204,8 +197,6 @@ class RealWindow : public ::testing::Test {
     game_.reset();  // each ended by its process id
     desk_.reset();
     x_.reset();
-    std::error_code ec;
-    fs::remove_all(tmp_, ec);
   }
 
   // Serves the desk until ready() holds, calling every_tick() about ten times a second
@@ -235,7 +226,8 @@ class RealWindow : public ::testing::Test {
   fs::path settings() const { return tmp_ / "config" / "zorvanix" / "settings.conf"; }
   static constexpr const char* kSettings = "# mine\nscale = 99\n";
 
-  fs::path tmp_;
+  zxtest::TempDir temp_{"zx-window"};  // removed last
+  const fs::path tmp_ = temp_.path;
   std::optional<zxwin::Xvfb> x_;
   std::unique_ptr<zxwin::Desk> desk_;
   std::optional<zxwin::Child> game_;
