@@ -185,3 +185,85 @@ test('a golden demo played in the page ends as the native headless replay', asyn
     await context.close();
   }
 });
+
+// Sums the mouse motion of a demo's lines.
+function demoMotion(text) {
+  let dx = 0, dy = 0;
+  for (const line of text.split('\n')) {
+    const m = /^mouse (-?\d+) (-?\d+)$/.exec(line);
+    if (m) {
+      dx += Number(m[1]);
+      dy += Number(m[2]);
+    }
+  }
+  return [dx, dy];
+}
+
+test('keys and the locked pointer play a whole game; its table survives a reload; Escape ends',
+     async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context, '?record');
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
+    // A click takes the pointer; motion then steers the ship, right and down.
+    await page.mouse.click(400, 300);
+    await page.waitForFunction(() => document.pointerLockElement !== null, null,
+                               {timeout: 10000});
+    for (let i = 1; i <= 40; i++) {
+      await page.mouse.move(400 + 3 * i, 300 + 2 * i);
+      await page.waitForTimeout(20);
+    }
+    // With no more input the ship is soon lost three times: the initials, then the table.
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 120000});
+    await page.keyboard.type('ZQX');
+    await page.waitForFunction(() => Module.readGameFile('zorvanix.sco') !== null, null,
+                               {timeout: 30000});
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => Module.finished !== null, null, {timeout: 30000});
+    const result = await page.evaluate(() => ({
+      status: Module.finished,
+      demo: new TextDecoder().decode(Module.files['zorvanix.demo']),
+      sco: Array.from(Module.readGameFile('zorvanix.sco')),
+    }));
+    assert.equal(result.status, 0);
+    assert.deepEqual(page.problems, []);
+    const sco = Buffer.from(result.sco);
+    assert.match(sco.toString('latin1'), /ZQX/);
+
+    // The demo holds the keys and the motion as they reached the game...
+    assert.match(result.demo, /^key F1$/m);
+    const [dx, dy] = demoMotion(result.demo);
+    assert.ok(dx > 60 && dy > 40, `the motion that reached the game: ${dx}, ${dy}`);
+    // ...and replays natively to the same table, while without the motion the game goes
+    // otherwise.
+    const demo = path.join(work, 'live.demo');
+    fs.writeFileSync(demo, result.demo);
+    const out = path.join(work, 'live-out');
+    fs.mkdirSync(out);
+    execFileSync(program, ['--headless', '--play', demo, '--out', out], {cwd: work, stdio: 'pipe'});
+    assert.deepEqual(fs.readFileSync(path.join(out, 'zorvanix.sco')), sco);
+    const still = path.join(work, 'still.demo');
+    fs.writeFileSync(still, result.demo.replace(/^mouse .*\n/gm, ''));
+    const stillOut = path.join(work, 'still-out');
+    fs.mkdirSync(stillOut);
+    execFileSync(program, ['--headless', '--play', still, '--out', stillOut],
+                 {cwd: work, stdio: 'pipe'});
+    const stillSco = path.join(stillOut, 'zorvanix.sco');
+    assert.ok(!fs.existsSync(stillSco) || !fs.readFileSync(stillSco).equals(sco),
+              'the motion made no difference to the game');
+
+    // The browser kept both files: a new visit finds them.
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+    const kept = await page.evaluate(() => ({
+      sco: Array.from(Module.readGameFile('zorvanix.sco') || []),
+      dat: (Module.readGameFile('zorvanix.dat') || []).length,
+    }));
+    assert.deepEqual(Buffer.from(kept.sco), sco);
+    assert.ok(kept.dat > 0, 'the level file was not kept');
+  } finally {
+    await context.close();
+  }
+});

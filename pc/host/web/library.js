@@ -277,6 +277,11 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(v);
   },
 
+  // Tells the page whether the game now blocks for a key (its own screens).
+  zx_blocked: function(on) {
+    Module['blocked'] = !!on;
+  },
+
   // Tells the page that the run ended.
   zx_finished: function(status) {
     if (Module['onFinished']) Module['onFinished'](status);

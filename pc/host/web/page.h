@@ -22,6 +22,7 @@ void zx_audio_hold(int held);
 void zx_files_saved();
 void zx_offer_file(const char* name, const void* data, std::size_t size);
 int zx_page_setting(const char* name, char* out, int size);
+void zx_blocked(int on);
 void zx_finished(int status);
 }
 

@@ -208,9 +208,13 @@ void WebHost::run_until(Machine& m, Clock::time_point t) {
 }
 
 void WebHost::wait_for_key(Machine& m) {
+  zx_blocked(1);
   for (;;) {
     pump(m);
-    if (m.key_waiting()) return;
+    if (m.key_waiting()) {
+      zx_blocked(0);
+      return;
+    }
     ask_present(m);
     int timeout = -1;
     if (const auto due = repeat_.next_due()) {
