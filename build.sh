@@ -2,7 +2,7 @@
 # Sets everything up on a Debian machine and then plays or tests.
 #   ./build.sh play [options]   install what is missing, build, start the game
 #   ./build.sh test             install what is missing, check formatting, build, run every
-#                               test, clang-tidy's bug-finding checks, a short fuzz run, the
+#                               test, clang-tidy's bug-finding checks, short fuzz runs, the
 #                               sanitizer build and the Debian package
 #   ./build.sh build            install and build only
 #   ./build.sh lint             the formatting check and clang-tidy's bug-finding checks
@@ -173,11 +173,13 @@ case "$cmd" in
     check_tidy build
     build_web
     test_web
-    say "fuzzing the script reader"
+    say "fuzzing the script, level-file and high-score readers"
     CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Release -DZX_FUZZ=ON \
       -DZX_BENCH=OFF
-    cmake --build "$here/build-fuzz" -j"$jobs" --target fuzz_script
-    "$here/tests/fuzz/run.sh" "$here/build-fuzz" 20
+    cmake --build "$here/build-fuzz" -j"$jobs" --target fuzz_script fuzz_level fuzz_hiscore
+    for target in script level hiscore; do
+      "$here/tests/fuzz/run.sh" "$here/build-fuzz" 20 "$target"
+    done
     say "sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=ON -DZX_BENCH=OFF
     (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs")

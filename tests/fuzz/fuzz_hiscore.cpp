@@ -1,0 +1,99 @@
+// Fuzzes the high-score reader, then the end of a game on what it read: the end screen
+// with its initials, the save, and a reload of what was saved. Bytes 0 to 5 give the game's
+// result (mission, score, red hostages), the rest is the file.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/game.h"
+#include "pc/machine.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+using namespace game;
+
+constexpr std::size_t kResult = 6;
+
+[[noreturn]] void fault(const char* what) {
+  std::fprintf(stderr, "fuzz_hiscore: %s\n", what);
+  std::abort();
+}
+
+struct Tables {
+  i32 points[5][11];
+  i16 progress[5][11];
+  char names[5][11][4];
+};
+
+Tables tables() {
+  Tables t;
+  std::memcpy(t.points, hi, sizeof t.points);
+  std::memcpy(t.progress, hip, sizeof t.progress);
+  std::memcpy(t.names, hiname, sizeof t.names);
+  return t;
+}
+
+bool same(const Tables& a, const Tables& b) {
+  return std::memcmp(a.points, b.points, sizeof a.points) == 0 &&
+         std::memcmp(a.progress, b.progress, sizeof a.progress) == 0 &&
+         std::memcmp(a.names, b.names, sizeof a.names) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < kResult) return 0;
+  static_assert(sizeof hi == sizeof(Tables::points) && sizeof hip == sizeof(Tables::progress) &&
+                sizeof hiname == sizeof(Tables::names));
+  const std::string file(reinterpret_cast<const char*>(data) + kResult, size - kResult);
+  zxtest::TestHost host;
+  host.record = false;
+  host.out_of_keys = zxtest::TestHost::OutOfKeys::Exit;
+  // Initials for a place in the table, then Enter to leave the end screen.
+  host.keys = {{'z', 0x2C}, {' ', 0x39}, {'q', 0x10}, pc::kEnterKey};
+  pc::Machine m(host);
+  pc::set_machine(&m);
+  m.set_mode(0x13);
+  m.files().set_directory("");
+  m.files().set_mode(pc::Files::Mode::Playback);
+  m.files().write("zorvanix.sco", file);
+
+  resetstate();
+  loadhiscores();
+  mission = static_cast<i8>(1 + data[0] % 4);
+  score = static_cast<i32>(static_cast<std::uint32_t>(data[1]) | data[2] << 8 | data[3] << 16 |
+                           static_cast<std::uint32_t>(data[4]) << 24);
+  redskilled = static_cast<uchar>(data[5] % 21);
+  lives = 0;
+  try {
+    endgame();
+  } catch (const pc::ProgramExit&) {
+    fault("the end screen did not end on Enter");
+  }
+
+  const auto& written = m.files().written();
+  const auto saved = written.find("zorvanix.sco");
+  if (saved == written.end()) fault("nothing saved");
+  const std::string& text = saved->second;
+  if (std::count(text.begin(), text.end(), '\n') != 120 ||
+      std::count(text.begin(), text.end(), '\r') != 120)
+    fault("the saved file is not 120 CR LF lines");
+  // A file that was kept before it was replaced is kept byte for byte.
+  if (const auto kept = written.find("zorvanix.sco.bak");
+      kept != written.end() && kept->second != file)
+    fault("the kept file differs from the one read");
+
+  // What was saved reads back as the tables that were saved.
+  const Tables before = tables();
+  std::memset(hi, 0, sizeof hi);
+  std::memset(hip, 0, sizeof hip);
+  std::memset(hiname, 0, sizeof hiname);
+  loadhiscores();
+  if (!same(before, tables())) fault("the saved tables read back differently");
+  pc::set_machine(nullptr);
+  return 0;
+}
