@@ -107,12 +107,13 @@ check_format() {
 # clang-tidy's bug-finding checks (.clang-tidy) on the port's own code, with the compile
 # commands of the build folder $1. The game's folders keep their own style and are left out.
 check_tidy() {
-  say "bug-finding checks (clang-tidy) on pc/, app/, bench/ and the golden tools"
+  say "bug-finding checks (clang-tidy) on pc/, app/, tools/, bench/ and the golden tools"
   local log
   log=$(mktemp)
   # The web host's own files build with emscripten only (./build.sh web), not in this build.
-  if ! find "$here/pc" "$here/app" "$here/bench" "$here/tests/golden" -name '*.cpp' \
-    ! \( -path "$here/pc/host/web/*" ! -name web_keys.cpp \) ! -name web_main.cpp -print0 |
+  if ! find "$here/pc" "$here/app" "$here/tools" "$here/bench" "$here/tests/golden" \
+    -name '*.cpp' ! \( -path "$here/pc/host/web/*" ! -name web_keys.cpp \) \
+    ! -name web_main.cpp -print0 |
     xargs -0 -r -n 1 -P "$jobs" "$(tool clang-tidy)" -p "$here/$1" --quiet >"$log" 2>&1; then
     grep -v -e 'warnings generated' -e '^Suppressed ' -e '^Use -header-filter' "$log" >&2
     rm -f "$log"
