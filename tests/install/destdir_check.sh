@@ -70,6 +70,14 @@ run env SDL_VIDEODRIVER=no-such-driver "$dest/usr/bin/zorvanix" 2>"$work/err" ||
 grep -q "cannot open a window" "$work/err" || fail "a start without a window said: $(cat "$work/err")"
 [ -d "$home/.local/share/zorvanix" ] || fail "no ~/.local/share/zorvanix"
 [ -z "$(ls -A "$work/cwd")" ] || fail "the game wrote into the folder it started in"
+# With XDG_DATA_HOME set, the folder is made there and nothing under HOME.
+rm -rf "$home/.local"
+status=0
+run env SDL_VIDEODRIVER=no-such-driver XDG_DATA_HOME="$work/xdg-data" \
+  XDG_CONFIG_HOME="$work/xdg-config" "$dest/usr/bin/zorvanix" 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "a start without a window ended with status $status: $(cat "$work/err")"
+[ -d "$work/xdg-data/zorvanix" ] || fail "no \$XDG_DATA_HOME/zorvanix"
+[ -z "$(ls -A "$home")" ] || fail "with XDG_DATA_HOME set, the game wrote under HOME: $(ls -A "$home")"
 printf 'waitkey\nkey F1\nat 2000\nkey Escape\nend\n' >"$work/script.txt"
 run env XDG_DATA_HOME="$work/data" "$dest/usr/bin/zorvanix" --headless --play "$work/script.txt" \
   --out "$work/out" 2>"$work/err" || fail "scripted run: $(cat "$work/err")"
