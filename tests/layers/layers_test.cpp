@@ -73,4 +73,31 @@ TEST(Layers, TheGamesFoldersKeepTheRule) {
   }
 }
 
+// Inside the PC layer and the programs, only the sdl host's files include SDL and only the
+// web host's folder includes emscripten's headers.
+TEST(Layers, OnlyEachHostIncludesItsPlatform) {
+  static const std::regex include(R"(^\s*#\s*include\s*<(SDL|emscripten)[^>]*>)");
+  int sdl = 0, web = 0;
+  for (const char* folder : {"pc", "app"}) {
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(ZX_SOURCE_DIR) / folder)) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      const std::string rel = fs::relative(e.path(), ZX_SOURCE_DIR).generic_string();
+      const bool sdl_host = rel.rfind("pc/host/sdl", 0) == 0;
+      const bool web_host = rel.rfind("pc/host/web/", 0) == 0;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include)) continue;
+        const bool is_sdl = m[1] == "SDL";
+        (is_sdl ? sdl : web)++;
+        if (is_sdl ? !sdl_host : !web_host) ADD_FAILURE() << rel << ":" << n << ": " << line;
+      }
+    }
+  }
+  EXPECT_GT(sdl, 0);
+  EXPECT_GT(web, 0);
+}
+
 }  // namespace

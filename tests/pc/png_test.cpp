@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "pc/deflate.h"
 #include "tests/support/files.h"
 
 namespace pc {
@@ -120,6 +122,28 @@ TEST(Png, WritesTheEncodedFile) {
   std::uint8_t dac[768] = {};
   ASSERT_TRUE(write_indexed_png(path.string(), pixels, 3, 2, dac));
   EXPECT_EQ(zxtest::slurp(path), encode_indexed_png(pixels, 3, 2, dac));
+}
+
+// The browser's build writes PNGs without zlib: stored blocks that zlib reads back.
+TEST(Png, StoredStreamsAndTheirChecksumsReadBackWithZlib) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535},
+                                 std::size_t{65536}, std::size_t{200000}}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    const std::string packed = stored_zlib_stream(bytes.data(), bytes.size());
+    uLongf out_size = static_cast<uLongf>(size);
+    std::string out(size + 1, '\0');
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &out_size,
+                         reinterpret_cast<const Bytef*>(packed.data()),
+                         static_cast<uLong>(packed.size())),
+              Z_OK)
+        << size;
+    EXPECT_EQ(out_size, size);
+    out.resize(out_size);
+    EXPECT_EQ(out, bytes);
+    EXPECT_EQ(plain_crc32(bytes.data(), bytes.size()),
+              crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(size)));
+  }
 }
 
 }  // namespace
