@@ -267,3 +267,39 @@ test('keys and the locked pointer play a whole game; its table survives a reload
     await context.close();
   }
 });
+
+test('the speaker plays the tone timeline of the native --wav, sample for sample', async () => {
+  const script = path.join(served, 'sound.txt');
+  fs.writeFileSync(script, 'at 1500\nkey F1\nat 9000\nend\n');
+  const wav = path.join(work, 'sound.wav');
+  execFileSync(program, ['--headless', '--play', script, '--wav', wav], {cwd: work, stdio: 'pipe'});
+  const bytes = fs.readFileSync(wav);
+  const want = new Int16Array(bytes.buffer, bytes.byteOffset + 44, (bytes.length - 44) / 2);
+  const context = await newContext();
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.heard = [];
+      window.addEventListener('load', () => {
+        Module.onAudio = (samples) => window.heard.push(Array.from(samples));
+      });
+    });
+    await page.goto(base + 'index.html?play=sound.txt&rate=44100');
+    // A key press lets the page start its sound; the script waits 1.5 s before its first key.
+    await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+    await page.keyboard.press('Shift');
+    await page.waitForFunction(() => Module.finished !== null, null, {timeout: 60000});
+    const heard = (await page.evaluate(() => window.heard)).flat();
+    assert.ok(want.length > 44100 * 5, `the WAV has only ${want.length} samples`);
+    assert.equal(heard.length, want.length, 'samples played against the WAV\'s');
+    let worst = 0, loud = 0;
+    for (let i = 0; i < heard.length; i++) {
+      worst = Math.max(worst, Math.abs(heard[i] * 32767 - want[i]));
+      if (Math.abs(want[i]) > 1000) loud++;
+    }
+    assert.ok(loud > 1000, 'the run made no sound to compare');
+    assert.ok(worst <= 1, `the page's samples differ from the WAV's by up to ${worst} / 32767`);
+  } finally {
+    await context.close();
+  }
+});

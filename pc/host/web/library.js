@@ -81,11 +81,15 @@ mergeInto(LibraryManager.library, {
     onActivity: function() {
       ZX.push([5, 0, 0, '', '']);
     },
+    // The page parameter ?rate=N asks for that sample rate (the browser resamples).
     resumeAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!ZX.audio && Context) {
+        var options = {latencyHint: 'interactive'};
+        var rate = Number(new URLSearchParams(window.location.search).get('rate'));
+        if (rate >= 8000 && rate <= 192000) options.sampleRate = rate;
         try {
-          ZX.audio = new Context({latencyHint: 'interactive'});
+          ZX.audio = new Context(options);
         } catch (e) {
           ZX.audio = null;
         }
@@ -244,7 +248,7 @@ mergeInto(LibraryManager.library, {
     source.connect(a.destination);
     source.start(ZX.audioNext);
     ZX.audioNext += n / a.sampleRate;
-    if (Module['onAudio']) Module['onAudio'](n);
+    if (Module['onAudio']) Module['onAudio'](HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n));
   },
 
   // While the game is paused the audio clock stands still with it.
