@@ -11,6 +11,7 @@
 #include "pc/atomic_file.h"
 #include "pc/machine.h"
 #include "pc/say.h"
+#include "pc/unique_fd.h"
 
 namespace pc {
 
@@ -20,32 +21,11 @@ void report(const char* what, const std::string& path, const char* reason) {
   say(std::string("cannot ") + what + " " + path + ": " + reason);
 }
 
-// Closes a descriptor on every path out of a scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // Reads a whole regular file. nullopt when missing (silently, *missing set) or unreadable
 // (with a message).
 std::optional<std::string> read_file(const std::string& path, bool* missing) {
   *missing = false;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) {
       *missing = true;

@@ -8,28 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/unique_fd.h"
+
 namespace pc {
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 bool set_blocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
@@ -52,7 +35,7 @@ std::optional<std::string> read_user_file(const std::string& path, std::size_t l
   };
   // Deliberate: opening never waits, as a named pipe would wait here for a writer that may
   // never come.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return fail(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
@@ -90,7 +73,7 @@ std::optional<std::string> read_user_file(const std::string& path, std::size_t l
 
 int create_user_file(const std::string& path, std::string* error) {
   // A new name only: O_EXCL refuses whatever is there, a link to a missing file included.
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() >= 0) return fd.release();
   if (errno != EEXIST) {
     *error = "cannot create " + path + ": " + std::strerror(errno);
@@ -102,7 +85,7 @@ int create_user_file(const std::string& path, std::string* error) {
     return -1;
   }
   // A pipe or a device. Without O_NONBLOCK, a pipe with no reader would wait for one here.
-  Descriptor special(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd special(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   if (special.get() < 0) {
     *error = "cannot write " + path + ": " +
              (errno == ENXIO ? "a pipe that no program reads from" : std::strerror(errno));

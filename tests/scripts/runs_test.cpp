@@ -22,12 +22,7 @@ using zxtest::slurp;
 
 class Run : public ::testing::Test {
  protected:
-  Run() {
-    char name[] = "/tmp/zx-runs-XXXXXX";
-    dir = mkdtemp(name);
-    fs::create_directory(dir / "out");
-  }
-  ~Run() override { fs::remove_all(dir); }
+  Run() { fs::create_directory(dir / "out"); }
 
   void copy(const std::string& from, const std::string& to) {
     fs::copy_file(fs::path(ZX_SCRIPTS) / from, dir / to);
@@ -40,7 +35,8 @@ class Run : public ::testing::Test {
                                &err);
   }
 
-  fs::path dir;
+  zxtest::TempDir tmp_{"zx-runs"};
+  const fs::path dir = tmp_.path;
   std::string err;
 };
 

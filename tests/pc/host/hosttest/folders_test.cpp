@@ -28,19 +28,17 @@ constexpr const char* kNoWindowLine =
 class PlayerFiles : public ::testing::Test {
  protected:
   PlayerFiles() {
-    char name[] = "/tmp/zx-folders-XXXXXX";
-    root = mkdtemp(name);
     fs::create_directories(root / "cwd");
     fs::create_directories(root / "home");
   }
-  ~PlayerFiles() override { fs::remove_all(root); }
 
   int run(const std::string& env, const std::string& args) {
     return zxtest::run_program(root / "cwd", env, ZX_HOSTTEST, args, &err);
   }
   std::string home() const { return "HOME=" + (root / "home").string() + " "; }
 
-  fs::path root;
+  zxtest::TempDir tmp_{"zx-folders"};
+  const fs::path root = tmp_.path;
   std::string err;
 };
 

@@ -83,12 +83,6 @@ const char* const kMovesOut =
 
 class HostRuns : public ::testing::Test {
  protected:
-  HostRuns() {
-    char name[] = "/tmp/zx-hosttest-XXXXXX";
-    root = mkdtemp(name);
-  }
-  ~HostRuns() override { fs::remove_all(root); }
-
   // A fresh working folder holding an empty out/ and the named fixtures.
   fs::path folder(const std::string& name, const std::vector<std::string>& fixtures) {
     const fs::path d = root / name;
@@ -104,7 +98,8 @@ class HostRuns : public ::testing::Test {
     return zxtest::run_program(cwd, env, program, args, &err);
   }
 
-  fs::path root;
+  zxtest::TempDir tmp_{"zx-hosttest"};
+  const fs::path root = tmp_.path;
   std::string err;
 };
 
