@@ -23,9 +23,15 @@ bool beyond(int x, int y, int threshold) {
   return static_cast<long long>(x) * x + static_cast<long long>(y) * y > r * r;
 }
 
-bool file_exists(const std::string& path) {
+// Hands the mapping file, when there is one, to SDL. Only a regular file: SDL would take
+// a folder's size as a length to allocate, and a named pipe would hold the start.
+void add_mappings(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode))
+    say("cannot read the controller mappings in " + path + ": not a regular file");
+  else if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+    say("cannot read the controller mappings in " + path + ": " + SDL_GetError());
 }
 
 KeyCode letter_key(int i) {
@@ -62,8 +68,7 @@ Controllers::Controllers(const std::string& mapping_file, bool rumble) : rumble_
     return;
   }
   started_ = true;
-  if (file_exists(mapping_file) && SDL_GameControllerAddMappingsFromFile(mapping_file.c_str()) < 0)
-    say("cannot read the controller mappings in " + mapping_file + ": " + SDL_GetError());
+  add_mappings(mapping_file);
   // Those already there; later ones come as events.
   for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);
 }
