@@ -15,9 +15,9 @@ inline constexpr int kWavRate = 44100;
 // The RIFF sizes are 32-bit: the most samples a file can hold.
 inline constexpr std::uint64_t kWavMaxSamples = (0xFFFFFFFFull - 44) / 2;
 
-// Writes the speaker's output into a WAV file while the run goes, so that memory stays the
-// same however long the run is. The file appears under its name when finish() succeeds.
-// Sound past max_samples is cut, with one line on standard error.
+// Deliberate: writes the speaker's output into a WAV file while the run goes, not at its end,
+// so that memory stays the same however long the run is. The file appears under its name
+// when finish() succeeds. Sound past max_samples is cut, with one line on standard error.
 class WavWriter {
  public:
   // volume: the square's peak amplitude (speaker_peak).

@@ -66,7 +66,7 @@ constexpr OptionSpec kOptions[] = {
      "at the end, write the last picture as an indexed PNG",
      [](Options& o, const std::string& v, int) { o.screenshot = v; },
      "The PNG keeps the colour numbers, so a test can read them back."},
-    {"--wav", Kind::Path, "FILE", 0, 0, "at the end, write the speaker's output as a WAV file",
+    {"--wav", Kind::Path, "FILE", 0, 0, "write the speaker's output as a WAV file",
      [](Options& o, const std::string& v, int) { o.wav = v; },
      "It is written as the run goes and is complete when the run ends."},
     {"--help", Kind::Flag, "", 0, 0, "show the options and where the files are",

@@ -270,7 +270,7 @@ int run(int argc, char** argv, const Program& program) {
       // A replay must end where this run ended: in the host's wait, or by the game itself.
       if (recorder) recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
       if (!write_outputs(options, m, wav.get()) && status == 0) status = 1;
-      // A script's shot that failed fails the run, as a failed --screenshot does.
+      // Deliberate: a script's shot that failed fails the run, as a failed --screenshot does.
       if (player && player->shot_failed() && status == 0) status = 1;
     } catch (const std::exception& e) {
       // Deliberate: the outputs of a finished run can fail in any way (memory too), and

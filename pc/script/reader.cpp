@@ -114,7 +114,8 @@ class Reader {
   }
 
   void read_lines() {
-    // A byte-order mark, as some editors put at the start of a UTF-8 file, is no line.
+    // Deliberate: a byte-order mark, as some editors put at the start of a UTF-8 file, is
+    // skipped rather than refused as part of the first line.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::size_t pos = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (pos < text_.size() && !failed_ && !ended_) {
