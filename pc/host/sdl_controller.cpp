@@ -237,7 +237,7 @@ void Controllers::update(Machine& m, const PadState& s) {
       axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold)
     bits |= 2;
   if (axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold) bits |= 1;
-  buttons_ = bits;
+  buttons_ = s.screen ? 0 : bits;  // the game's own screens read no buttons
 
   // Steering: one stick's worth of motion for each read of the game, so the counts the game
   // sees always have the stick's ratio.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,11 @@
 
 #include "game/game.h"
 #include "pc/host/sdl_host_impl.h"
+#include "pc/png.h"
+#include "pc/script/recorder.h"
 #include "tests/pc/host/virtual_pad.h"
+#include "tests/support/files.h"
+#include "tests/support/program.h"
 
 namespace pc::sdl {
 namespace {
@@ -417,6 +422,169 @@ TEST_F(ControllerTest, MappingsFromTheEnvironmentAndTheFile) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
   fs::remove_all(dir);
+}
+
+// Plays a whole game with a controller alone, looking at the play as a person looks at the
+// screen: the instructions, then the easy mission; in play it steers at the nearest enemy
+// and fires at it; at the end it types its initials and leaves with a long press of Back.
+class PadPlayer final : public Host {
+ public:
+  PadPlayer(SdlHost& inner, VirtualPad& pad) : inner_(inner), pad_(pad) {}
+  void video_mode_changed(Machine& m, bool graphics) override {
+    inner_.video_mode_changed(m, graphics);
+  }
+  void speaker_changed(Machine& m, unsigned hz) override { inner_.speaker_changed(m, hz); }
+  void wait(Machine& m, WaitKind kind, unsigned ms) override {
+    if (game::mission != 0 && game::lives < lives_) deaths += lives_ - game::lives;
+    lives_ = game::lives;
+    if (kind == WaitKind::Key) {
+      on_screen(m);
+      return;
+    }
+    play();
+    inner_.wait(m, kind, ms);
+  }
+
+  int deaths = 0;
+  std::vector<std::string> done;  // the screens' steps taken
+
+ private:
+  struct Step {
+    SDL_GameControllerButton button;
+    bool down;
+    bool gives_key;  // the press types a key (else the game goes on blocking)
+  };
+  // The screen's plan, step by step, until a step gives the key the game waits for; a step
+  // that gives none is let through by a short delay. (A wait for a key ends only with a
+  // key, as in the host itself: a demo knows no other kind.)
+  void on_screen(Machine& m) {
+    pad_.stick(true, 0, 0);
+    pad_.stick(false, 0, 0);
+    for (;;) {
+      if (plan_.empty()) plan_ = game::lives != 0 ? title_plan() : end_plan();
+      const Step step = plan_.front();
+      plan_.erase(plan_.begin());
+      pad_.button(step.button, step.down);
+      done.push_back(std::string(SDL_GameControllerGetStringForButton(step.button)) +
+                     (step.down ? " down" : " up"));
+      if (step.gives_key) {
+        inner_.wait(m, WaitKind::Key, 0);
+        return;
+      }
+      inner_.wait(m, WaitKind::Delay, 20);
+    }
+  }
+  static std::vector<Step> title_plan() {
+    return {
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true, true},  // F5
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false, false},
+        {SDL_CONTROLLER_BUTTON_START, true, true},  // any key leaves them
+        {SDL_CONTROLLER_BUTTON_START, false, false},
+        {SDL_CONTROLLER_BUTTON_X, true, true},  // F1
+        {SDL_CONTROLLER_BUTTON_X, false, false},
+    };
+  }
+  static std::vector<Step> end_plan() {
+    std::vector<Step> plan;
+    for (int letter = 0; letter < 3; ++letter) {
+      if (letter > 0) {
+        plan.push_back({SDL_CONTROLLER_BUTTON_DPAD_UP, true, false});
+        plan.push_back({SDL_CONTROLLER_BUTTON_DPAD_UP, false, false});
+      }
+      plan.push_back({SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, true});
+      plan.push_back({SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false, false});
+    }
+    plan.push_back({SDL_CONTROLLER_BUTTON_BACK, true, true});  // Escape, a second later
+    return plan;
+  }
+  void play() {
+    if (game::mission == 0 || game::lives == 0) {
+      pad_.stick(true, 0, 0);
+      pad_.stick(false, 0, 0);
+      return;
+    }
+    const int sx = game::shipx + 4, sy = game::shipy + 6;
+    int best = -1;
+    long long nearest = 0;
+    for (int z = 1; z <= game::maxaliens + game::maxbounce; ++z) {
+      if (game::a[z].x == 0) continue;
+      const long long dx = game::a[z].x + 7 - sx, dy = game::a[z].y + 4 - sy;
+      if (best < 0 || dx * dx + dy * dy < nearest) {
+        best = z;
+        nearest = dx * dx + dy * dy;
+      }
+    }
+    if (best < 0) return;
+    const double dx = game::a[best].x + 7 - sx, dy = game::a[best].y + 4 - sy;
+    const double len = std::max(1.0, std::sqrt(dx * dx + dy * dy));
+    const int x = static_cast<int>(30000 * dx / len), y = static_cast<int>(30000 * dy / len);
+    pad_.stick(true, x, y);
+    pad_.stick(false, x, y);
+  }
+
+  SdlHost& inner_;
+  VirtualPad& pad_;
+  std::vector<Step> plan_;
+  int lives_ = 3;
+};
+
+TEST_F(ControllerTest, AWholeGameWithAControllerAloneReplaysHeadless) {
+  zxtest::TempDir live("zx-pad-live"), replay("zx-pad-replay");
+  constexpr std::uint32_t kSeed = 4242;
+  std::string error;
+  auto recorder = DemoRecorder::create((live.path / "demo.txt").string(), kSeed, &error);
+  ASSERT_TRUE(recorder) << error;
+  auto host = open();
+  ASSERT_TRUE(host);
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << pad.error;
+  PadPlayer player(*host, pad);
+  Machine m(player);
+  m.set_run_seed(kSeed);
+  m.files().set_directory(live.path.string());
+  m.set_observer(recorder.get());
+  set_machine(&m);
+  // Should the game get stuck on a screen, the window closes after a few minutes.
+  std::atomic<bool> over = false;
+  std::thread watchdog([&] {
+    for (int i = 0; i < 24000 && !over; ++i) std::this_thread::sleep_for(milliseconds(10));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    if (!over) SDL_PushEvent(&quit);
+  });
+  int status = -1;
+  try {
+    game::gamemain();
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  }
+  over = true;
+  watchdog.join();
+  m.set_observer(nullptr);
+  recorder->finish_at(m.wait_count() + 1);  // the game ended the run
+  ASSERT_TRUE(write_indexed_png((live.path / "last.png").string(), m.screen().data(), kScreenWidth,
+                                kScreenHeight, m.dac().data()));
+  set_machine(nullptr);
+
+  std::string steps;
+  for (const auto& s : player.done) steps += s + ", ";
+  SCOPED_TRACE(steps);
+  EXPECT_EQ(status, 0);  // left by Escape, not by the watchdog's close
+  EXPECT_EQ(player.deaths, 3);
+  EXPECT_EQ(pad.rumbles, 3);
+  const std::string table = zxtest::slurp(live.path / "zorvanix.sco");
+  EXPECT_NE(table.find("ABC\r\n"), std::string::npos) << table;
+
+  // The demo replays headless to the same end.
+  fs::copy_file(live.path / "demo.txt", replay.path / "demo.txt");
+  fs::create_directories(replay.path / "out");
+  std::string err;
+  ASSERT_EQ(zxtest::run_program(replay.path, "", ZX_GAME,
+                                "--headless --play demo.txt --out out --screenshot last.png", &err),
+            0)
+      << err;
+  EXPECT_EQ(zxtest::slurp(replay.path / "last.png"), zxtest::slurp(live.path / "last.png"));
+  EXPECT_EQ(zxtest::slurp(replay.path / "out" / "zorvanix.sco"), table);
 }
 }  // namespace
 }  // namespace pc::sdl
