@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/folders.h"
+#include "pc/host/exit_watch.h"
 #include "pc/host/headless.h"
 #include "pc/host/options.h"
 #include "pc/host/sdl_host.h"
@@ -78,34 +79,6 @@ std::uint32_t seed_from_clock() {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
-
-// Passes everything to the real host, notes the wait in which the host ended the run, and
-// feeds the speaker's changes to the WAV as they happen.
-class ExitWatch final : public Host {
- public:
-  ExitWatch(Host& inner, WavWriter* wav) : inner_(inner), wav_(wav) {}
-  void video_mode_changed(Machine& m, bool graphics) override {
-    inner_.video_mode_changed(m, graphics);
-  }
-  void wait(Machine& m, WaitKind kind, unsigned ms) override {
-    try {
-      inner_.wait(m, kind, ms);
-    } catch (const ProgramExit&) {
-      exit_wait_ = m.wait_count();
-      throw;
-    }
-  }
-  void speaker_changed(Machine& m, unsigned hz) override {
-    if (wav_) wav_->tone(m.clock_ms(), hz);
-    inner_.speaker_changed(m, hz);
-  }
-  std::optional<std::uint64_t> exit_wait() const { return exit_wait_; }
-
- private:
-  Host& inner_;
-  WavWriter* wav_;
-  std::optional<std::uint64_t> exit_wait_;
-};
 
 // The settings file's defaults, under the options the command line gave.
 void apply_settings(const Settings& settings, Options* o) {
@@ -246,7 +219,9 @@ int run(int argc, char** argv, const Program& program) {
 
   int status = 0;
   {
-    ExitWatch watch(*host, wav.get());
+    ExitWatch watch(*host, [&wav](std::uint64_t ms, unsigned hz) {
+      if (wav) wav->tone(ms, hz);
+    });
     Machine m(watch);
     m.set_run_seed(seed);
     m.set_tone_logging(false);  // the WAV takes the changes as they come

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/atomic_file.h"
+#include "pc/host/exit_watch.h"
 #include "pc/host/web/page.h"
 #include "pc/host/web/web_host.h"
 #include "pc/machine.h"
@@ -29,29 +30,6 @@ std::string setting(const char* name) {
 void saved(const std::string&) {
   zx_files_saved();
 }
-
-// Notes the wait in which the host ended the run, for the recorder.
-class ExitWatch final : public Host {
- public:
-  explicit ExitWatch(Host& inner) : inner_(inner) {}
-  void video_mode_changed(Machine& m, bool graphics) override {
-    inner_.video_mode_changed(m, graphics);
-  }
-  void wait(Machine& m, WaitKind kind, unsigned ms) override {
-    try {
-      inner_.wait(m, kind, ms);
-    } catch (const ProgramExit&) {
-      exit_wait_ = m.wait_count();
-      throw;
-    }
-  }
-  void speaker_changed(Machine& m, unsigned hz) override { inner_.speaker_changed(m, hz); }
-  std::optional<std::uint64_t> exit_wait() const { return exit_wait_; }
-
- private:
-  Host& inner_;
-  std::optional<std::uint64_t> exit_wait_;
-};
 
 // What a played demo ended with, for the page: the screen, the files it wrote and the
 // speaker's tone timeline.
