@@ -80,13 +80,9 @@ void Speaker::open() {
 
 void Speaker::callback(void* self, Uint8* stream, int len) {
   auto* speaker = static_cast<Speaker*>(self);
-  const unsigned hz = speaker->paused() ? 0u : speaker->tone_.load(std::memory_order_relaxed);
-  if (hz != speaker->playing_) {
-    speaker->synth_->set_tone(hz);
-    speaker->playing_ = hz;
-  }
-  speaker->synth_->render(reinterpret_cast<float*>(stream),
-                          static_cast<std::size_t>(len) / sizeof(float));
+  speaker->timeline_.render(*speaker->synth_, reinterpret_cast<float*>(stream),
+                            static_cast<std::size_t>(len) / sizeof(float), Clock::now(),
+                            speaker->paused());
 }
 
 }  // namespace pc::sdl

@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
+#include "pc/host/tone_timeline.h"
 #include "pc/synth.h"
 
 namespace pc::sdl {
@@ -20,7 +22,9 @@ class Speaker {
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  void set_tone(unsigned hz) { tone_.store(hz, std::memory_order_relaxed); }
+  // The tone changes to hz at `stamp` on the game's timeline; it sounds a constant latency
+  // later (ToneTimeline::kLead).
+  void set_tone(unsigned hz, Clock::time_point stamp) { timeline_.push(stamp, hz); }
   // While paused the speaker is silent; the tone set goes on when the pause ends.
   void set_paused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }
   bool paused() const { return paused_.load(std::memory_order_relaxed); }
@@ -31,9 +35,8 @@ class Speaker {
   static void callback(void* self, Uint8* stream, int len);
 
   float peak_;
-  std::atomic<unsigned> tone_{0};
+  ToneTimeline timeline_;
   std::atomic<bool> paused_{false};
-  unsigned playing_ = 0;  // audio thread only
   std::unique_ptr<SquareSynth> synth_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;

@@ -1,5 +1,6 @@
 #include "pc/host/sdl_clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -11,18 +12,56 @@
 namespace pc::sdl {
 
 Clock::time_point DelayChain::next(Clock::time_point now, unsigned ms) {
-  Clock::time_point base = now;
-  if (last_ && now - *last_ <= slack_) base = *last_;
-  last_ = base + std::chrono::milliseconds(ms);
-  return *last_;
+  if (!last_ || now - *last_ > bound_) {
+    if (last_) ++restarts_;
+    last_ = now;
+  }
+  const auto length = std::chrono::milliseconds(ms);
+  *last_ += length;
+  // Catching up: never shorter than three quarters of the delay from the wake before.
+  const Clock::time_point woke = woke_ ? std::min(*woke_, now) : now;
+  const Clock::time_point deadline = std::max(*last_, woke + std::chrono::microseconds(ms) * 750);
+  woke_.reset();
+  return deadline;
 }
 
-Clock::time_point next_present(Clock::time_point last, int hz) {
+void DelayChain::restart_at(Clock::time_point t) {
+  last_ = t;
+  woke_.reset();
+}
+
+void DelayChain::shift(Clock::duration d) {
+  if (last_) *last_ += d;
+  if (woke_) *woke_ += d;
+}
+
+void DelayChain::reset() {
+  last_.reset();
+  woke_.reset();
+}
+
+namespace {
+
+Clock::duration refresh_period(int hz) {
   if (hz <= 0) hz = 60;
+  return std::chrono::nanoseconds(1'000'000'000LL / hz);
+}
+
+}  // namespace
+
+bool PresentPacer::due(Clock::time_point now) const {
   // Half a millisecond early is still the same refresh, and keeps a game that draws at exactly
   // the display's rate from skipping every other frame through wake-up jitter.
-  const auto period = std::chrono::nanoseconds(1'000'000'000LL / hz);
-  return last + period - std::chrono::microseconds(500);
+  return now + std::chrono::microseconds(500) >= mark_;
+}
+
+void PresentPacer::presented(Clock::time_point now, int hz) {
+  // The grid keeps one refresh apart while the game draws faster than the display, so that
+  // presents taken at the game's own wake-ups still come once a refresh on average; never
+  // two within half a refresh. Behind by a whole refresh, the grid starts again from now.
+  const auto period = refresh_period(hz);
+  grid_ = grid_ + period < now ? now + period : grid_ + period;
+  mark_ = std::max(grid_, now + period / 2);
 }
 
 void use_precise_timers() {

@@ -114,7 +114,9 @@ void SdlHost::video_mode_changed(Machine&, bool) {
 }
 
 void SdlHost::speaker_changed(Machine&, unsigned hz) {
-  speaker_->set_tone(hz);
+  // Stamped with the game's place on its timeline, not the moment it got here, so every tone
+  // lasts exactly as long as the game held it.
+  speaker_->set_tone(hz, chain_.timeline().value_or(Clock::now()));
 }
 
 void SdlHost::capture(Machine& m, bool on) {
@@ -396,10 +398,11 @@ Clock::duration SdlHost::hold(Machine& m) {
     if (closing_) throw ProgramExit{0};
   }
   speaker_->set_paused(false);
-  chain_.reset();  // the game's time stood still: later delays count from now
+  const Clock::duration held = Clock::now() - start;
+  chain_.shift(held);  // the game's time stood still: its timeline moves on by the pause
   update_capture(m);
   update_title();
-  return Clock::now() - start;
+  return held;
 }
 
 int SdlHost::event_timeout(const Machine& m) const {
@@ -417,16 +420,17 @@ int SdlHost::event_timeout(const Machine& m) const {
 }
 
 Clock::time_point SdlHost::present_due() const {
-  return presented_ ? next_present(last_present_, video_->refresh_hz()) : Clock::time_point{};
+  return pacer_.due_at();
 }
 
 void SdlHost::present_if_due(Machine& m) {
-  if (!video_->needs_present(m) || Clock::now() < present_due()) return;
+  if (!video_->needs_present(m) || !pacer_.due(Clock::now())) return;
   const auto start = Clock::now();
   video_->present(m);
-  last_present_ = Clock::now();
+  const auto end = Clock::now();
+  pacer_.presented(end, video_->refresh_hz());
   // A running estimate of what a present costs, so one is not begun too near a deadline.
-  const auto took = last_present_ - start;
+  const auto took = end - start;
   present_cost_ = presented_ ? (present_cost_ * 7 + took) / 8 : took;
   presented_ = true;
 }
@@ -434,16 +438,17 @@ void SdlHost::present_if_due(Machine& m) {
 void SdlHost::run_until(Machine& m, Clock::time_point t) {
   for (bool first = true;; first = false) {
     t += pump(m);  // a pause stands the wait still where it was
-    // The frame just drawn is best shown at once; later in the wait, only if the present
-    // would end before the deadline (else the next wait shows it).
+    // The frame just drawn is shown at once when a refresh allows; otherwise at the wake-up
+    // that ends this delay (the start of the next), never at a wake-up of its own. A long
+    // wait's own wake-ups show it too, if the present ends before the deadline.
     const auto now = Clock::now();
     if (first || now + present_cost_ <= t) present_if_due(m);
-    if (Clock::now() >= t) return;
+    if (const auto woke = Clock::now(); woke >= t) {
+      chain_.woke(woke);
+      return;
+    }
     const auto after = Clock::now();
-    auto wake = t - after > kPumpInterval + milliseconds(5) ? after + kPumpInterval : t;
-    if (video_->needs_present(m) && present_due() + present_cost_ <= t)
-      wake = std::min(wake, std::max(present_due(), after));
-    sleep_until(wake);
+    sleep_until(t - after > kPumpInterval + milliseconds(5) ? after + kPumpInterval : t);
   }
 }
 
@@ -483,11 +488,13 @@ void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
     case WaitKind::Key:
       if (!player_) {
         wait_for_key(m);
+        chain_.restart_at(Clock::now());  // the timeline goes on from the key
         break;
       }
+      // The script's pause before its key is game time too: it stays on the chain.
       if (auto t = player_->next_time(); t && *t > m.clock_ms()) {
         const auto pause = std::min<std::uint64_t>(*t - m.clock_ms(), kMaxPacingMs);
-        run_until(m, Clock::now() + milliseconds(pause));
+        run_until(m, chain_.next(Clock::now(), static_cast<unsigned>(pause)));
       }
       player_->on_wait(m, kind, ms);
       pump(m);

@@ -95,7 +95,7 @@ class SdlHost final : public WindowHost {
   Clock::time_point opened_ = Clock::now();
   KeyRepeat repeat_;  // the desktop's own repeats are ignored; these take their place
   bool presented_ = false;
-  Clock::time_point last_present_{};
+  PresentPacer pacer_;
   Clock::duration present_cost_{};
   bool closing_ = false;  // the window was closed: the run ends at the end of this pump
   bool captured_ = false;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/host/sdl_clock.h"
-
 namespace pc::sdl {
 namespace {
 
@@ -70,43 +68,6 @@ TEST(Geometry, StartScaleFitsNinetyPercentOfTheDesktop) {
     const int n = start_scale(c.w, c.h);
     EXPECT_EQ(n, c.want);
   }
-}
-
-using std::chrono::microseconds;
-using std::chrono::milliseconds;
-
-TEST(DelayChain, ChainsWhileOnTimeAndRebasesWhenBehind) {
-  DelayChain chain;
-  const Clock::time_point t0{};
-  EXPECT_EQ(chain.next(t0, 10), t0 + milliseconds(10));
-  // Woke a little late: the next deadline still follows the last one.
-  EXPECT_EQ(chain.next(t0 + milliseconds(10) + microseconds(700), 10), t0 + milliseconds(20));
-  EXPECT_EQ(chain.next(t0 + milliseconds(23), 10), t0 + milliseconds(30));
-  EXPECT_EQ(chain.next(t0 + milliseconds(30), 0), t0 + milliseconds(30));
-  // Far behind (or back from a key wait): start again from now.
-  EXPECT_EQ(chain.next(t0 + milliseconds(45), 10), t0 + milliseconds(55));
-  chain.reset();
-  EXPECT_EQ(chain.next(t0 + milliseconds(56), 5), t0 + milliseconds(61));
-}
-
-TEST(DelayChain, MeanPeriodIsExactDespiteLateWakeUps) {
-  DelayChain chain;
-  Clock::time_point now{};
-  Clock::time_point deadline{};
-  for (int i = 0; i < 1000; ++i) {
-    deadline = chain.next(now, 7);
-    now = deadline + microseconds(300 + (i % 5) * 200);  // every wake-up late by up to 1.1 ms
-  }
-  EXPECT_EQ(deadline, Clock::time_point{} + milliseconds(7000));
-}
-
-TEST(PresentPacing, OncePerRefresh) {
-  const Clock::time_point t0{};
-  const auto gap60 = next_present(t0, 60) - t0;
-  EXPECT_GT(gap60, milliseconds(16));
-  EXPECT_LT(gap60, microseconds(16667));
-  EXPECT_EQ(next_present(t0, 0), next_present(t0, 60));  // unknown rate
-  EXPECT_LT(next_present(t0, 144), next_present(t0, 60));
 }
 
 }  // namespace

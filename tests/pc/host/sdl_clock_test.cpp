@@ -1,0 +1,126 @@
+#include "pc/host/sdl_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pc::sdl {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+const Clock::time_point t0{};
+
+// Runs `frames` delays of ms, each wake-up late by late(i) and told to the chain; returns every
+// deadline.
+template <typename Late>
+std::vector<Clock::time_point> run_chain(DelayChain& chain, int frames, unsigned ms, Late late) {
+  std::vector<Clock::time_point> deadlines;
+  Clock::time_point now = t0;
+  for (int i = 0; i < frames; ++i) {
+    const Clock::time_point d = chain.next(now, ms);
+    deadlines.push_back(d);
+    now = std::max(d, now) + late(i);
+    chain.woke(now);
+  }
+  return deadlines;
+}
+
+TEST(DelayChain, OnTimeDeadlinesFollowOneAnother) {
+  DelayChain chain;
+  EXPECT_EQ(chain.next(t0, 10), t0 + milliseconds(10));
+  // Woke a little late, or the frame took a while: still on the chain.
+  chain.woke(t0 + milliseconds(10) + microseconds(700));
+  EXPECT_EQ(chain.next(t0 + milliseconds(10) + microseconds(700), 10), t0 + milliseconds(20));
+  chain.woke(t0 + milliseconds(20) + microseconds(100));
+  EXPECT_EQ(chain.next(t0 + milliseconds(23), 10), t0 + milliseconds(30));
+  EXPECT_EQ(chain.next(t0 + milliseconds(30), 0), t0 + milliseconds(30));
+  EXPECT_EQ(chain.timeline(), t0 + milliseconds(30));
+  EXPECT_EQ(chain.restarts(), 0u);
+}
+
+TEST(DelayChain, LateWakeUpsWithinTheBoundAreMadeUpWithoutABurst) {
+  DelayChain chain;
+  // Every 25th wake-up late by 1..50 ms, the others by a little.
+  const auto late = [](int i) {
+    return i % 25 == 24 ? milliseconds(1 + (i * 7) % 50) : microseconds(50 + (i % 3) * 100);
+  };
+  const auto deadlines = run_chain(chain, 2000, 11, late);
+  // Mean period exact: the last deadline is where 2000 delays of 11 ms end.
+  EXPECT_EQ(deadlines.back(), t0 + milliseconds(2000 * 11));
+  EXPECT_EQ(chain.restarts(), 0u);
+  // Catching up, no delay ends sooner than three quarters of its length after the wake
+  // before it (the previous deadline, or later when that wake-up was late).
+  Clock::time_point woke = t0;
+  for (int i = 0; i < static_cast<int>(deadlines.size()); ++i) {
+    EXPECT_GE(deadlines[i] - woke, microseconds(8250)) << "delay " << i;
+    woke = deadlines[i] + late(i);
+  }
+}
+
+TEST(DelayChain, AStallBeyondTheBoundStartsAgainFromNow) {
+  DelayChain chain(milliseconds(60));
+  EXPECT_EQ(chain.next(t0, 10), t0 + milliseconds(10));
+  // 59 ms late: made up, this delay three quarters long.
+  chain.woke(t0 + milliseconds(69));
+  EXPECT_EQ(chain.next(t0 + milliseconds(69), 10), t0 + milliseconds(69) + microseconds(7500));
+  EXPECT_EQ(chain.timeline(), t0 + milliseconds(20));
+  // Now 2 s late (the process was stopped): the chain starts again.
+  const Clock::time_point later = t0 + milliseconds(2000);
+  EXPECT_EQ(chain.next(later, 10), later + milliseconds(10));
+  EXPECT_EQ(chain.restarts(), 1u);
+  EXPECT_EQ(chain.next(later + milliseconds(11), 10), later + milliseconds(20));
+}
+
+TEST(DelayChain, KeyWaitsRestartAndPausesShiftTheTimeline) {
+  DelayChain chain;
+  EXPECT_FALSE(chain.timeline());
+  chain.next(t0, 10);
+  chain.shift(milliseconds(500));  // a pause inside the delay
+  EXPECT_EQ(chain.timeline(), t0 + milliseconds(510));
+  EXPECT_EQ(chain.next(t0 + milliseconds(511), 10), t0 + milliseconds(520));
+  chain.restart_at(t0 + milliseconds(5000));  // a key came
+  EXPECT_EQ(chain.next(t0 + milliseconds(5001), 10), t0 + milliseconds(5010));
+  EXPECT_EQ(chain.restarts(), 0u);
+  chain.reset();
+  EXPECT_EQ(chain.next(t0 + milliseconds(6000), 5), t0 + milliseconds(6005));
+}
+
+// Presents taken only at a game's own wake-ups, every `frame`, on a display of hz.
+std::vector<Clock::time_point> presents(milliseconds frame, int hz, int seconds) {
+  PresentPacer pacer;
+  std::vector<Clock::time_point> at;
+  for (Clock::time_point now = t0 + milliseconds(1); now < t0 + std::chrono::seconds(seconds);
+       now += frame) {
+    if (!pacer.due(now)) continue;
+    pacer.presented(now, hz);
+    at.push_back(now);
+  }
+  return at;
+}
+
+TEST(PresentPacer, OncePerRefreshOnAverageAtTheGamesWakeUps) {
+  struct Case {
+    int frame_ms, hz;
+    std::size_t least, most;  // presents in 10 s
+  };
+  const Case cases[] = {
+      {11, 60, 595, 601},    // faster than the display: one a refresh
+      {11, 0, 595, 601},     // unknown rate: 60
+      {30, 60, 334, 334},    // slower: every frame
+      {5, 144, 1425, 1441},  // a fast display
+      {16, 60, 598, 601},    // a little faster than the display
+  };
+  for (const Case& c : cases) {
+    const auto at = presents(milliseconds(c.frame_ms), c.hz, 10);
+    EXPECT_GE(at.size(), c.least) << c.frame_ms << " ms at " << c.hz << " Hz";
+    EXPECT_LE(at.size(), c.most) << c.frame_ms << " ms at " << c.hz << " Hz";
+    const int hz = c.hz > 0 ? c.hz : 60;
+    for (std::size_t i = 1; i < at.size(); ++i)
+      ASSERT_GE(at[i] - at[i - 1], microseconds(500'000 / hz)) << "present " << i;
+  }
+}
+
+}  // namespace
+}  // namespace pc::sdl

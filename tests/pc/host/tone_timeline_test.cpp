@@ -1,0 +1,108 @@
+#include "pc/host/tone_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/synth.h"
+
+namespace pc::sdl {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr int kRate = 48000;
+const Clock::time_point t0 = Clock::time_point{} + std::chrono::seconds(100);
+
+struct Stamped {
+  unsigned ms;  // on the game's timeline, from t0
+  unsigned hz;
+};
+
+// Tones as a game makes them: a 12 ms blip, a longer tone with a change inside, a short one.
+const Stamped kTones[] = {{100, 880},  {112, 0}, {150, 440}, {175, 660}, {230, 0},
+                          {231, 1500}, {234, 0}, {400, 300}, {401, 0}};
+
+// The live path: callbacks of `sizes` samples in turn, each coming `late(i)` after its time;
+// every change pushed to the timeline at its stamp, before the callback that plays it.
+template <typename Late>
+std::vector<float> live(const std::vector<std::size_t>& sizes, Late late, std::size_t total) {
+  ToneTimeline timeline;
+  SquareSynth synth(kRate);
+  std::vector<float> out(total);
+  std::size_t done = 0, pushed = 0;
+  for (std::size_t i = 0; done < total; ++i) {
+    const std::size_t n = std::min(sizes[i % sizes.size()], total - done);
+    const auto on_time = t0 + microseconds(static_cast<std::int64_t>(done) * 1'000'000 / kRate);
+    const auto now = on_time + late(i);
+    for (; pushed < std::size(kTones) && t0 + milliseconds(kTones[pushed].ms) <= now; ++pushed)
+      timeline.push(t0 + milliseconds(kTones[pushed].ms), kTones[pushed].hz);
+    timeline.render(synth, out.data() + done, n, now, false);
+    done += n;
+  }
+  return out;
+}
+
+// The WAV's path: the same changes at their game times, lead later.
+std::vector<float> reference(std::size_t total) {
+  std::vector<ToneChange> changes;
+  const auto lead = static_cast<unsigned>(ToneTimeline::kLead.count());
+  for (const Stamped& s : kTones) changes.push_back(ToneChange{s.ms + lead, s.hz});
+  SquareSynth synth(kRate);
+  std::vector<float> out;
+  render_span(synth, changes, 0, total,
+              [&](const float* p, std::size_t n) { out.insert(out.end(), p, p + n); });
+  return out;
+}
+
+TEST(ToneTimeline, EveryChangeAtItsStampedSampleWhateverTheCallbacks) {
+  constexpr std::size_t kTotal = kRate / 2;
+  const std::vector<float> want = reference(kTotal);
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> sizes;
+    int max_late_us;
+  };
+  const Case cases[] = {
+      {"on time, 256", {256}, 0},
+      {"late by up to 2 ms, 256", {256}, 2000},
+      {"uneven buffers", {256, 100, 300, 17, 256}, 1000},
+  };
+  for (const Case& c : cases) {
+    const auto late = [&](std::size_t i) {
+      // Mostly a little late, now and then on time, as wake-ups go.
+      return microseconds(i % 7 == 0 ? 0
+                                     : static_cast<int>(i * 7919 % 1000) * c.max_late_us / 1000);
+    };
+    const std::vector<float> got = live(c.sizes, late, kTotal);
+    ASSERT_EQ(got.size(), want.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+    EXPECT_EQ(differing, 0u) << c.name;
+  }
+}
+
+TEST(ToneTimeline, AChangeThatCameTooLatePlaysAtOnceAndPausesSilence) {
+  ToneTimeline timeline;
+  SquareSynth synth(kRate);
+  std::vector<float> out(256);
+  timeline.render(synth, out.data(), out.size(), t0, false);
+  // Stamped 50 ms ago: its sample is long rendered.
+  timeline.push(t0 - milliseconds(50), 1000);
+  const auto at = t0 + microseconds(5333);
+  timeline.render(synth, out.data(), out.size(), at, false);
+  EXPECT_NE(out[40], 0.0f);  // sounding within the callback (past the band-limited look-ahead)
+  timeline.render(synth, out.data(), out.size(), at + microseconds(5333), true);
+  timeline.render(synth, out.data(), out.size(), at + microseconds(10666), true);
+  EXPECT_EQ(out.back(), 0.0f);  // faded out while paused
+  timeline.render(synth, out.data(), out.size(), at + microseconds(16000), false);
+  timeline.render(synth, out.data(), out.size(), at + microseconds(21333), false);
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 0.1f);  // the game's tone again after the pause
+}
+
+}  // namespace
+}  // namespace pc::sdl
