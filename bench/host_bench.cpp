@@ -1,7 +1,9 @@
-// The desktop host measured through a small program run by pc::run: delay accuracy, CPU use
-// while the picture changes every frame, and the time from launch to the first picture.
+// The desktop host measured through a small program run by pc::run: delay accuracy, frame
+// pacing over a long steady run, CPU use while the picture changes every frame, the cost of a
+// bare wake-up, and the time from launch to the first picture.
 //
-//   zx_bench_host delay|cpu|start [--label TEXT] [--waits N] [--seconds S] [-- run options]
+//   zx_bench_host delay|pace|cpu|wake|start [--label TEXT] [--waits N] [--seconds S]
+//                 [-- run options]
 //
 // The video and audio drivers come from SDL_VIDEODRIVER / SDL_AUDIODRIVER (audio defaults to
 // dummy). start reads the launch time from ZX_LAUNCH_NS (wall clock, ns since the epoch).
@@ -88,6 +90,58 @@ void delay_entry() {
   dos::exit(0);
 }
 
+// A steady level: delay(11) frames, each with a new picture and now and then a short tone,
+// for `seconds`. The mean frame period against 11 ms, and the worst single frame.
+void pace_entry() {
+  graphics_with_grey_ramp();
+  std::uint8_t* vga = dos::vga_memory();
+  constexpr unsigned kFrame = 11;
+  for (int i = 0; i < 20; ++i) dos::delay(kFrame);
+  const auto t0 = Clock::now();
+  auto last = t0;
+  double longest = 0;
+  long frames = 0;
+  for (;;) {
+    const int x = static_cast<int>(frames % 320);
+    for (int y = 0; y < 200; ++y) {
+      vga[y * 320 + x] = static_cast<std::uint8_t>(255 - y);
+      vga[y * 320 + (x + 319) % 320] = 0;
+    }
+    if (frames % 40 == 0) dos::sound(440 + static_cast<unsigned>(frames % 400));
+    if (frames % 40 == 2) dos::nosound();
+    dos::delay(kFrame);
+    ++frames;
+    const auto now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+    if (std::chrono::duration<double>(now - t0).count() >= seconds) break;
+  }
+  dos::nosound();
+  const double mean = std::chrono::duration<double, std::milli>(last - t0).count() / frames;
+  const double pct = (mean - kFrame) / kFrame * 100.0;
+  bench::row("frame pacing, " + label + ", delay(11) frames with a new picture each (" +
+                 std::to_string(frames) + " frames)",
+             "mean period error " + bench::fmt("%+.4f", pct) + " %, longest frame " +
+                 bench::fmt("%.1f", longest) + " ms (" + bench::verdict(pct > -0.05 && pct < 0.05) +
+                 ")",
+             "mean within 0.05 % in every run");
+  dos::exit(0);
+}
+
+// The machine's floor under the CPU rows: what one bare timed wake-up costs.
+void wake_entry() {
+  pc::sdl::use_precise_timers();
+  const double cpu0 = cpu_seconds();
+  auto deadline = Clock::now();
+  for (int i = 0; i < waits; ++i) {
+    deadline += std::chrono::microseconds(2000);
+    pc::sdl::sleep_until(deadline);
+  }
+  const double us = (cpu_seconds() - cpu0) / waits * 1e6;
+  std::printf("wake_us=%.2f\n", us);
+  dos::exit(0);
+}
+
 void cpu_entry() {
   graphics_with_grey_ramp();
   std::uint8_t* vga = dos::vga_memory();
@@ -139,7 +193,7 @@ void start_entry() {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zx_bench_host delay|cpu|start [--label TEXT] [--waits N] "
+               "usage: zx_bench_host delay|pace|cpu|wake|start [--label TEXT] [--waits N] "
                "[--seconds S] [-- run options]\n");
   return 2;
 }
@@ -152,6 +206,8 @@ int main(int argc, char** argv) {
   void (*entry)() = nullptr;
   if (mode == "delay") entry = delay_entry;
   if (mode == "cpu") entry = cpu_entry;
+  if (mode == "pace") entry = pace_entry;
+  if (mode == "wake") entry = wake_entry;
   if (mode == "start") entry = start_entry;
   if (entry == nullptr) return usage();
 

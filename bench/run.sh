@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints one markdown table: measure, figure, target.
-# A row that cannot be measured says why. Takes about four minutes with the build.
+# A row that cannot be measured says why. Takes about eight minutes with the build.
 #
 #   bench/run.sh            (ZX_BENCH_BUILD=DIR to build elsewhere, ZX_SOAK_LONG=N frames)
 set -u
@@ -11,8 +11,12 @@ soak_build=$build-soak
 work=$(mktemp -d)
 log=$work/log
 xvfb_pid=""
+pulse_pid=""
+hog_pid=""
 
 cleanup() {
+  if [ -n "$hog_pid" ]; then kill "$hog_pid" 2>/dev/null; wait "$hog_pid" 2>/dev/null; fi
+  if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null; wait "$pulse_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
   rm -rf "$work"
 }
@@ -31,7 +35,7 @@ if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=OFF -DZX
   tail -20 "$log" >&2
   exit 1
 fi
-for t in zx_bench_spawn zx_bench_host zx_bench_present zx_bench_frames zorvanix; do
+for t in zx_bench_spawn zx_bench_host zx_bench_present zx_bench_frames zx_bench_tones zorvanix; do
   cmake --build "$build" --target "$t" -j"$(nproc)" >>"$log" 2>&1 ||
     echo "bench/run.sh: $t did not build (its rows say so)" >&2
 done
@@ -235,4 +239,117 @@ if [ -f "$root/tests/game/soak_test.cpp" ]; then
   fi
 else
   row "soak run" "not measured: there is no soak test yet" "(none: passes)"
+fi
+
+# ---- sound and timing: pacing under load, the live speaker against --wav, CPU ----
+# A PulseAudio server of our own with a null sink at the WAV's rate; the live output is
+# recorded from its monitor.
+if ! command -v pulseaudio >/dev/null 2>&1 || ! command -v parec >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing pulseaudio ..." >&2
+    apt-get install -y -qq pulseaudio pulseaudio-utils >>"$log" 2>&1 ||
+      { apt-get update -qq >>"$log" 2>&1 &&
+        apt-get install -y -qq pulseaudio pulseaudio-utils >>"$log" 2>&1; }
+  fi
+fi
+pulse_why="pulseaudio is not installed"
+audio=dummy
+if command -v pulseaudio >/dev/null 2>&1 && command -v parec >/dev/null 2>&1; then
+  export PULSE_RUNTIME_PATH=$work/pulse PULSE_STATE_PATH=$work/pulse PULSE_CONFIG_PATH=$work/pulse
+  mkdir -p "$PULSE_RUNTIME_PATH"
+  HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --log-target=stderr -L "module-null-sink sink_name=zx rate=44100 channels=1 format=s16le" \
+    -L "module-native-protocol-unix auth-anonymous=1" 2>>"$log" &
+  pulse_pid=$!
+  pulse_why="the PulseAudio server did not start"
+  for _ in $(seq 50); do
+    if pactl list short sinks 2>/dev/null | grep -q zx; then audio=pulseaudio; break; fi
+    kill -0 "$pulse_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$audio" = pulseaudio ] || pulse_pid=""
+fi
+on_x_sound() { env DISPLAY="$x_display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio "$@"; }
+
+# Frame pacing with a CPU hog on another core: the hog on the first core, the program on the
+# others.
+pace_target="mean within 0.05 % in every run"
+cores=$(nproc)
+if [ -z "$x_display" ]; then
+  row "frame pacing with a CPU hog" "not measured: $x_why" "$pace_target"
+elif ! have "$bin/zx_bench_host"; then
+  row "frame pacing with a CPU hog" "not measured: zx_bench_host did not build" "$pace_target"
+else
+  pin_hog="" pin_run=""
+  if command -v taskset >/dev/null && [ "$cores" -ge 2 ]; then
+    pin_hog="taskset -c 0"
+    pin_run="taskset -c 1-$((cores - 1))"
+  fi
+  $pin_hog sh -c 'while :; do :; done' &
+  hog_pid=$!
+  for run in 1 2 3; do
+    on_x_sound $pin_run "$bin/zx_bench_host" pace --seconds 20 \
+      --label "run $run of 3, 20 s, Xvfb, sound $audio, a CPU hog on another core" 2>>"$log" ||
+      row "frame pacing, run $run" "not measured: the bench program failed" "$pace_target"
+  done
+  kill "$hog_pid" 2>/dev/null
+  wait "$hog_pid" 2>/dev/null
+  hog_pid=""
+fi
+
+# A whole game played live in an X window into the null sink, against its own --wav; the
+# same run gives the CPU figure.
+demo=$root/tests/golden/demos/mission1.demo
+cpu_goal="1 % of one core or less"
+if [ -z "$x_display" ]; then
+  row "live speaker against --wav; CPU while playing" "not measured: $x_why" "$cpu_goal"
+elif ! have "$game"; then
+  row "live speaker against --wav; CPU while playing" "not measured: zorvanix did not build" \
+    "$cpu_goal"
+else
+  recorded=""
+  if [ "$audio" = pulseaudio ]; then
+    parec -d zx.monitor --format=s16le --rate=44100 --channels=1 --raw >"$work/live.raw" \
+      2>>"$log" &
+    parec_pid=$!
+    sleep 0.3
+  fi
+  out=$(on_x_sound "$spawn" --dir "$run_dir" -- "$game" --play "$demo" --wav "$work/run.wav" \
+    2>>"$log")
+  if [ "$audio" = pulseaudio ]; then
+    sleep 0.3
+    kill "$parec_pid" 2>/dev/null
+    wait "$parec_pid" 2>/dev/null
+    recorded=yes
+  fi
+  if [ "$(echo "$out" | field status)" != 0 ]; then
+    row "live speaker against --wav; CPU while playing" "not measured: the run failed ($out)" \
+      "$cpu_goal"
+  else
+    wall=$(echo "$out" | field wall_ms_median)
+    cpu=$(echo "$out" | field cpu_ms_median)
+    wakeups=$(echo "$out" | field wakeups_median)
+    pct=$(awk -v c="$cpu" -v w="$wall" 'BEGIN { printf "%.2f", c / w * 100 }')
+    per_s=$(awk -v n="$wakeups" -v w="$wall" 'BEGIN { printf "%.0f", n / w * 1000 }')
+    secs=$(awk -v w="$wall" 'BEGIN { printf "%.0f", w / 1000 }')
+    row "CPU while playing in an X window (a whole game, $secs s, Xvfb, sound $audio)" \
+      "$pct % of one core, $per_s wake-ups a second ($(verdict "$pct" 1.005))" "$cpu_goal"
+    if have "$bin/zx_bench_host"; then
+      wake=$(on_dummy "$bin/zx_bench_host" wake --waits 5000 2>>"$log" | field wake_us)
+      if [ -n "$wake" ]; then
+        floor=$(awk -v u="$wake" -v n="$per_s" 'BEGIN { printf "%.2f", u * n / 1e4 }')
+        row "for comparison: one bare timed wake-up on this machine" \
+          "$wake us of CPU; $per_s of them a second alone cost $floor % of one core" \
+          "(none: the floor under the CPU row)"
+      fi
+    fi
+    if [ -n "$recorded" ] && have "$bin/zx_bench_tones"; then
+      "$bin/zx_bench_tones" "$work/run.wav" "$work/live.raw" \
+        --label "a whole game, Xvfb, PulseAudio null sink" 2>>"$log" ||
+        row "live speaker against --wav" "not measured: the comparison failed" \
+          "every tone equal to the sample"
+    else
+      row "live speaker against --wav" "not measured: $pulse_why" "every tone equal to the sample"
+    fi
+  fi
 fi

@@ -1,10 +1,12 @@
-// Runs a command a number of times and reports its wall time, its peak resident memory and
-// the figure it printed last on standard output.
+// Runs a command a number of times and reports its wall time, its CPU time, its wake-ups
+// (voluntary context switches, all threads), its peak resident memory and the figure it
+// printed last on standard output.
 //
 //   zx_bench_spawn [--runs N] [--dir DIR] -- COMMAND [ARGS...]
 //
 // Each run gets ZX_LAUNCH_NS, the wall clock in nanoseconds just before it is started. Prints
 // one line: runs=N status=S wall_ms_median=W wall_ms_min=M maxrss_kib=K child_median=C
+// cpu_ms_median=U wakeups_median=V
 // (status: the first non-zero exit status, or 0; child_median: nan when nothing was printed).
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +28,8 @@ struct Result {
   int status = -1;
   double wall_ms = 0;
   long maxrss_kib = 0;
+  double cpu_ms = 0;
+  double wakeups = 0;
   std::string out;
 };
 
@@ -60,6 +64,9 @@ Result run_once(char** cmd, const char* dir) {
   r.wall_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   r.maxrss_kib = usage.ru_maxrss;
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  r.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+  r.wakeups = static_cast<double>(usage.ru_nvcsw);
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return r;
 }
@@ -101,13 +108,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zx_bench_spawn [--runs N] [--dir DIR] -- COMMAND [ARGS...]\n");
     return 2;
   }
-  std::vector<double> walls, figures;
+  std::vector<double> walls, figures, cpus, wakeups;
   long maxrss = 0;
   int status = 0;
   for (int k = 0; k < runs; ++k) {
     const Result r = run_once(argv + i, dir);
     if (r.status != 0 && status == 0) status = r.status;
     walls.push_back(r.wall_ms);
+    cpus.push_back(r.cpu_ms);
+    wakeups.push_back(r.wakeups);
     maxrss = std::max(maxrss, r.maxrss_kib);
     if (const double f = last_number(r.out); !std::isnan(f)) figures.push_back(f);
   }
@@ -115,8 +124,9 @@ int main(int argc, char** argv) {
   for (double w : walls) min_wall = std::min(min_wall, w);
   std::printf(
       "runs=%d status=%d wall_ms_median=%.3f wall_ms_min=%.3f maxrss_kib=%ld "
-      "child_median=%.3f\n",
+      "child_median=%.3f cpu_ms_median=%.1f wakeups_median=%.0f\n",
       runs, status, bench::percentile(walls, 50), min_wall, maxrss,
-      figures.empty() ? NAN : bench::percentile(figures, 50));
+      figures.empty() ? NAN : bench::percentile(figures, 50), bench::percentile(cpus, 50),
+      bench::percentile(wakeups, 50));
   return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "pc/say.h"
+#include "pc/wav.h"
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -38,6 +40,11 @@ void quiet_alsa() {}
 
 Speaker::Speaker(int volume, bool mute) : peak_(speaker_peak(volume)) {
   if (mute) return;
+  // PulseAudio's buffer for SDL's stream is a single callback by default, which underruns
+  // whenever the machine is busy, each time putting the sound further behind. A longer one
+  // keeps the stream whole; the callbacks stay as short (and the timeline's lead as small).
+  // Set here, before any other thread reads the environment; the user's own setting wins.
+  setenv("PULSE_LATENCY_MSEC", "40", 0);
   opener_ = SDL_CreateThread(&Speaker::open_thread, "zorvanix audio", this);
   if (!opener_) open();  // no thread: open it here, a little later first picture
 }
@@ -61,10 +68,10 @@ void Speaker::open() {
   }
   subsystem_ = true;
   SDL_AudioSpec want{};
-  want.freq = 48000;
+  want.freq = kWavRate;  // the WAV's rate, so the live output is the WAV's very samples
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 256;  // about 5 ms a buffer
+  want.samples = 256;  // about 6 ms a buffer: the shortest the latency asks for
   want.callback = &Speaker::callback;
   want.userdata = this;
   SDL_AudioSpec have{};

@@ -22,9 +22,11 @@ class Speaker {
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  // The tone changes to hz at `stamp` on the game's timeline; it sounds a constant latency
-  // later (ToneTimeline::kLead).
-  void set_tone(unsigned hz, Clock::time_point stamp) { timeline_.push(stamp, hz); }
+  // The tone changes to hz at game time ms, on the timeline whose 0 stands for the real time
+  // origin; it sounds a constant latency later (ToneTimeline::kLead).
+  void set_tone(unsigned hz, Clock::time_point origin, std::uint64_t ms) {
+    timeline_.push(origin, ms, hz);
+  }
   // While paused the speaker is silent; the tone set goes on when the pause ends.
   void set_paused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }
   bool paused() const { return paused_.load(std::memory_order_relaxed); }

@@ -113,10 +113,12 @@ void SdlHost::video_mode_changed(Machine&, bool) {
   video_->invalidate();
 }
 
-void SdlHost::speaker_changed(Machine&, unsigned hz) {
+void SdlHost::speaker_changed(Machine& m, unsigned hz) {
   // Stamped with the game's place on its timeline, not the moment it got here, so every tone
   // lasts exactly as long as the game held it.
-  speaker_->set_tone(hz, chain_.timeline().value_or(Clock::now()));
+  const std::uint64_t ms = m.clock_ms();
+  const Clock::time_point at = chain_.timeline().value_or(Clock::now());
+  speaker_->set_tone(hz, at - milliseconds(ms), ms);
 }
 
 void SdlHost::capture(Machine& m, bool on) {

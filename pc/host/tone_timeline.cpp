@@ -1,6 +1,7 @@
 #include "pc/host/tone_timeline.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pc::sdl {
 namespace {
@@ -25,18 +26,27 @@ std::int64_t samples(Clock::duration d, int rate) {
 
 }  // namespace
 
-void ToneTimeline::push(Clock::time_point stamp, unsigned hz) {
+void ToneTimeline::push(Clock::time_point origin, std::uint64_t ms, unsigned hz) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (shared_count_ == kQueue) {  // the oldest change is long past: a later one overrides it
     shared_head_ = (shared_head_ + 1) % kQueue;
     --shared_count_;
   }
-  shared_[(shared_head_ + shared_count_) % kQueue] = Change{stamp, hz};
+  shared_[(shared_head_ + shared_count_) % kQueue] = Change{origin, ms, hz};
   ++shared_count_;
 }
 
 std::int64_t ToneTimeline::sample_of(Clock::time_point t, int rate) const {
   return base_sample_ + samples(t - base_time_, rate);
+}
+
+std::int64_t ToneTimeline::sample_of(const Change& c, int rate) {
+  if (!have_origin_ || c.origin != origin_) {
+    origin_ = c.origin;
+    origin_sample_ = sample_of(c.origin, rate);
+    have_origin_ = true;
+  }
+  return origin_sample_ + static_cast<std::int64_t>(tone_sample(c.ms, rate));
 }
 
 void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now) {
@@ -52,10 +62,26 @@ void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now)
   // time, below 0 for a late one. The best of a window is the device's own clock.
   errors_[error_count_ % kWindow] = pos + samples(lead_, rate) - sample_of(now, rate);
   ++error_count_;
-  if (error_count_ < kWindow || hz_ != 0 || pending_count_ != 0) return;
-  const std::int64_t best = *std::max_element(errors_.begin(), errors_.end());
-  if (best >= -rate / 1000 && best <= rate / 1000) return;
+  const auto best_of = [&](std::size_t last) {
+    std::int64_t best = errors_[(error_count_ - 1) % kWindow];
+    for (std::size_t i = 1; i < last; ++i)
+      best = std::max(best, errors_[(error_count_ - 1 - i) % kWindow]);
+    return best;
+  };
+  std::int64_t best = 0;
+  const std::int64_t lead = samples(lead_, rate);
+  if (error_count_ >= kShortWindow && std::abs(best = best_of(kShortWindow)) > lead / 2) {
+    // Far off (the device stalled, or started late): changes would be lost, so at once.
+  } else if (error_count_ >= kWindow && hz_ == 0 && pending_count_ == 0) {
+    best = best_of(kWindow);
+    // Callbacks later than the map leave less time for a change to arrive, so that side is
+    // corrected sooner; earlier ones only add to the latency.
+    if (best >= -rate * 3 / 2000 && best <= rate * 3 / 1000) return;
+  } else {
+    return;
+  }
   base_sample_ += best;
+  have_origin_ = false;
   error_count_ = 0;
   ++reanchors_;
 }
@@ -84,7 +110,7 @@ void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::
     auto run = static_cast<std::int64_t>(n - done);
     if (pending_count_ > 0) {
       const Change& c = pending_[pending_head_];
-      const std::int64_t at = sample_of(c.stamp, synth.rate());
+      const std::int64_t at = sample_of(c, synth.rate());
       const auto pos = static_cast<std::int64_t>(synth.position());
       if (at < pos + run) {
         if (at <= pos) {  // now, or late: at once

@@ -11,19 +11,21 @@
 
 namespace pc::sdl {
 
-// The game thread stamps each change with its place on the game's timeline (the chained end
-// of the delay it follows); the audio thread renders every change at the sample that stamp
-// maps to, `lead` after it. The map from real time to samples is taken from the audio
-// callbacks' own times and moved only while the speaker is silent, so tones keep their
+// The game thread stamps each change with its game time (ms) and the real time at which that
+// timeline's 0 would have been (`origin`: the chained end of the delay the change follows,
+// less its game time). While the chain holds, the origin stays put, and the audio thread
+// renders every change at the sample its game time gives (as the WAV does), placed `lead`
+// after the real time it stands for. The map from real time to samples is taken from the
+// audio callbacks' own times and moved only while the speaker is silent, so tones keep their
 // exact lengths and gaps.
 class ToneTimeline {
  public:
-  static constexpr std::chrono::milliseconds kLead{8};
+  static constexpr std::chrono::milliseconds kLead{9};
 
   explicit ToneTimeline(Clock::duration lead = kLead) : lead_(lead) {}
 
   // Game thread. When the audio thread has not taken changes for a long time the oldest go.
-  void push(Clock::time_point stamp, unsigned hz);
+  void push(Clock::time_point origin, std::uint64_t ms, unsigned hz);
 
   // Audio thread: the next n samples of synth into out, for a callback that came at now.
   // While paused the output is silent; the game's tone plays on when the pause ends.
@@ -34,15 +36,18 @@ class ToneTimeline {
 
  private:
   struct Change {
-    Clock::time_point stamp;
+    Clock::time_point origin;
+    std::uint64_t ms;
     unsigned hz;
   };
   static constexpr std::size_t kQueue = 512;
-  static constexpr std::size_t kWindow = 128;  // callbacks the map's error is judged over
+  static constexpr std::size_t kWindow = 512;      // callbacks the map's error is judged over
+  static constexpr std::size_t kShortWindow = 32;  // and the same for a gross error
 
   // The callback's position against the map: moves the map when due.
   void follow_clock(const SquareSynth& synth, Clock::time_point now);
   std::int64_t sample_of(Clock::time_point t, int rate) const;
+  std::int64_t sample_of(const Change& c, int rate);
 
   Clock::duration lead_;
 
@@ -56,6 +61,9 @@ class ToneTimeline {
   bool anchored_ = false;
   Clock::time_point base_time_{};
   std::int64_t base_sample_ = 0;
+  bool have_origin_ = false;  // the sample of the last origin seen, kept
+  Clock::time_point origin_{};
+  std::int64_t origin_sample_ = 0;
   std::array<std::int64_t, kWindow> errors_{};
   std::size_t error_count_ = 0;
   unsigned hz_ = 0;  // the game's tone, paused or not
