@@ -105,26 +105,23 @@ void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::
     paused_ = paused;
     synth.set_tone(paused ? 0 : hz_);
   }
-  std::size_t done = 0;
-  while (done < n) {
-    auto run = static_cast<std::int64_t>(n - done);
-    if (pending_count_ > 0) {
-      const Change& c = pending_[pending_head_];
-      const std::int64_t at = sample_of(c, synth.rate());
-      const auto pos = static_cast<std::int64_t>(synth.position());
-      if (at < pos + run) {
-        if (at <= pos) {  // now, or late: at once
-          hz_ = c.hz;
-          if (!paused_) synth.set_tone(hz_);
-          pending_head_ = (pending_head_ + 1) % kQueue;
-          --pending_count_;
-          continue;
-        }
-        run = at - pos;
-      }
-    }
-    synth.render(out + done, static_cast<std::size_t>(run));
-    done += static_cast<std::size_t>(run);
+  // This block's changes at their samples, in order; the shared renderer plays them.
+  const auto end = static_cast<std::int64_t>(synth.position() + n);
+  std::size_t count = 0;
+  std::int64_t last = 0;
+  for (; count < pending_count_; ++count) {
+    const Change& c = pending_[(pending_head_ + count) % kQueue];
+    const std::int64_t at = std::max(sample_of(c, synth.rate()), last);
+    if (at > end) break;
+    block_[count] = ToneAt{static_cast<std::uint64_t>(at), paused_ ? 0u : c.hz};
+    last = at;
+  }
+  const std::size_t applied =
+      render_timeline(synth, std::span<const ToneAt>(block_.data(), count), 0, out, n);
+  for (std::size_t i = 0; i < applied; ++i) {
+    hz_ = pending_[pending_head_].hz;
+    pending_head_ = (pending_head_ + 1) % kQueue;
+    --pending_count_;
   }
 }
 

@@ -57,6 +57,7 @@ class ToneTimeline {
 
   // Audio thread only.
   std::array<Change, kQueue> pending_{};
+  std::array<ToneAt, kQueue> block_{};  // the changes of one callback, for the renderer
   std::size_t pending_head_ = 0, pending_count_ = 0;
   bool anchored_ = false;
   Clock::time_point base_time_{};

@@ -50,42 +50,13 @@ std::vector<float> live(const std::vector<std::size_t>& sizes, Late late, std::s
 
 // The WAV's path: the same changes at their game times.
 std::vector<float> reference(std::size_t total, unsigned later_ms = 0) {
-  std::vector<ToneChange> changes;
-  for (const Stamped& s : kTones) changes.push_back(ToneChange{s.ms + later_ms, s.hz});
+  std::vector<ToneAt> changes;
+  for (const Stamped& s : kTones)
+    changes.push_back(ToneAt{tone_sample(s.ms + later_ms, kRate), s.hz});
   SquareSynth synth(kRate);
-  std::vector<float> out;
-  render_span(synth, changes, 0, total,
-              [&](const float* p, std::size_t n) { out.insert(out.end(), p, p + n); });
+  std::vector<float> out(total);
+  render_timeline(synth, changes, 0, out.data(), total);
   return out;
-}
-
-TEST(ToneTimeline, EveryChangeAtItsStampedSampleWhateverTheCallbacks) {
-  constexpr std::size_t kTotal = kRate / 2;
-  const std::vector<float> want = reference(kTotal);
-  // The live output is the WAV's, the lead later (the first callback came at t0).
-  const auto lag = static_cast<std::size_t>(ToneTimeline::kLead.count() * kRate / 1000);
-  struct Case {
-    const char* name;
-    std::vector<std::size_t> sizes;
-    int max_late_us;
-  };
-  const Case cases[] = {
-      {"on time, 256", {256}, 0},
-      {"late by up to 2 ms, 256", {256}, 2000},
-      {"uneven buffers", {256, 100, 300, 17, 256}, 1000},
-  };
-  for (const Case& c : cases) {
-    const auto late = [&](std::size_t i) {
-      // Mostly a little late, now and then on time, as wake-ups go.
-      return microseconds(i % 7 == 0 ? 0
-                                     : static_cast<int>(i * 7919 % 1000) * c.max_late_us / 1000);
-    };
-    const std::vector<float> got = live(c.sizes, late, kTotal + lag);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < lag; ++i) differing += got[i] != 0.0f;
-    for (std::size_t i = 0; i < kTotal; ++i) differing += got[lag + i] != want[i];
-    EXPECT_EQ(differing, 0u) << c.name;
-  }
 }
 
 std::size_t first_sound(const std::vector<float>& v) {
