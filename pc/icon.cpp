@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/machine.h"
+
 namespace pc {
 
 std::vector<std::uint8_t> icon_rgba(const SpriteIcon& icon, int size) {
@@ -20,8 +22,7 @@ std::vector<std::uint8_t> icon_rgba(const SpriteIcon& icon, int size) {
       const std::uint8_t c = icon.sprite[2 + (sy / k) * w + sx / k];
       if (c == 0) continue;
       std::uint8_t* px = &out[(static_cast<std::size_t>(y) * size + x) * 4];
-      for (int i = 0; i < 3; ++i)
-        px[i] = static_cast<std::uint8_t>((icon.dac[c * 3 + i] & 63) * 255 / 63);
+      for (int i = 0; i < 3; ++i) px[i] = dac_level(icon.dac[c * 3 + i]);
       px[3] = 255;
     }
   }

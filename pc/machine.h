@@ -19,6 +19,11 @@ inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
 inline constexpr int kPaletteBytes = 768;
+
+// A 6-bit DAC value as the 8-bit level a display shows: 0..63 to 0..255.
+constexpr std::uint8_t dac_level(std::uint8_t v) {
+  return static_cast<std::uint8_t>((v & 63) * 255 / 63);
+}
 inline constexpr int kKeyBufferSize = 15;
 
 enum class WaitKind {

@@ -7,6 +7,7 @@
 
 #include "pc/deflate.h"
 #include "pc/files.h"
+#include "pc/machine.h"
 #include "pc/say.h"
 
 namespace pc {
@@ -59,7 +60,7 @@ std::string encode_indexed_png(const std::uint8_t* pixels, int w, int h, const s
   std::string png = "\x89PNG\r\n\x1a\n";
   chunk(png, "IHDR", header(w, h, '\x03'));  // indexed colour
   std::string plte(768, '\0');
-  for (int i = 0; i < 768; ++i) plte[i] = static_cast<char>((dac[i] & 0x3F) * 255 / 63);
+  for (int i = 0; i < 768; ++i) plte[i] = static_cast<char>(dac_level(dac[i]));
   chunk(png, "PLTE", plte);
   if (!image_data(png, pixels, static_cast<std::size_t>(w), h)) return {};
   chunk(png, "IEND", {});

@@ -179,9 +179,9 @@ void Video::update_colours(const Machine& m) {
   if (m.dac_generation() == argb_generation_) return;
   const auto& dac = m.dac();
   for (int c = 0; c < 256; ++c) {
-    const std::uint32_t r = (dac[c * 3] & 63u) * 255u / 63u;
-    const std::uint32_t g = (dac[c * 3 + 1] & 63u) * 255u / 63u;
-    const std::uint32_t b = (dac[c * 3 + 2] & 63u) * 255u / 63u;
+    const std::uint32_t r = dac_level(dac[c * 3]);
+    const std::uint32_t g = dac_level(dac[c * 3 + 1]);
+    const std::uint32_t b = dac_level(dac[c * 3 + 2]);
     argb_[c] = 0xFF000000u | r << 16 | g << 8 | b;
   }
   argb_generation_ = m.dac_generation();

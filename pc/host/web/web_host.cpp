@@ -310,9 +310,9 @@ void WebHost::present() {
     // The canvas takes bytes in the order red, green, blue, alpha.
     const auto& dac = m.dac();
     for (int c = 0; c < 256; ++c) {
-      const std::uint32_t r = (dac[c * 3] & 63u) * 255u / 63u;
-      const std::uint32_t g = (dac[c * 3 + 1] & 63u) * 255u / 63u;
-      const std::uint32_t b = (dac[c * 3 + 2] & 63u) * 255u / 63u;
+      const std::uint32_t r = dac_level(dac[c * 3]);
+      const std::uint32_t g = dac_level(dac[c * 3 + 1]);
+      const std::uint32_t b = dac_level(dac[c * 3 + 2]);
       colours_[c] = 0xFF000000u | b << 16 | g << 8 | r;
     }
     colours_generation_ = m.dac_generation();
