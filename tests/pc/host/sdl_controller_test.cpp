@@ -302,6 +302,39 @@ TEST_F(ControllerTest, EscapeNeedsALongPressOfBack) {
   }
 }
 
+// Start in play pauses as the Pause key does; the next button ends the pause and goes no
+// further.
+TEST_F(ControllerTest, StartPausesUntilTheNextButton) {
+  auto host = open();
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << pad.error;
+  m.take_motion();
+  settle(m);
+  const auto start = steady_clock::now();
+  pad.button(SDL_CONTROLLER_BUTTON_START, true);
+  std::thread other([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    pad.button(SDL_CONTROLLER_BUTTON_START, false);
+    std::this_thread::sleep_for(milliseconds(100));
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);  // fires, but only ends the pause here
+  });
+  m.wait(WaitKind::Poll, 0);  // held until the A
+  const auto held = steady_clock::now() - start;
+  other.join();
+  EXPECT_GE(held, milliseconds(400));
+  EXPECT_FALSE(host->speaker_paused());
+  settle(m);
+  EXPECT_TRUE(drain(m).empty());
+  // Play goes on: the next press of A fires.
+  pad.button(SDL_CONTROLLER_BUTTON_A, false);
+  settle(m);
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  settle(m);
+  EXPECT_EQ(drain(m), std::vector<KeyCode>{KeyCode({'2', scan::kDown})});
+}
+
 // A controller plugged in while the game blocks for a key works at once.
 TEST_F(ControllerTest, PluggedInDuringAWait) {
   auto host = open();
