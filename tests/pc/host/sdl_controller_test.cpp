@@ -387,7 +387,7 @@ TEST_F(ControllerTest, RumblesWhenALifeIsLostUnlessTurnedOff) {
     ASSERT_TRUE(pad.ok()) << pad.error;
     settle(m);
     m.wait(WaitKind::Delay, 999);
-    m.wait(WaitKind::Delay, 2000);
+    m.wait(WaitKind::Delay, 1001);
     EXPECT_EQ(pad.rumbles, 0);
     m.wait(WaitKind::Delay, 1000);  // the game's pause after a lost life
     EXPECT_EQ(pad.rumbles, on ? 1 : 0);
