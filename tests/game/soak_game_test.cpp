@@ -117,19 +117,7 @@ struct Player : zxtest::RandomInput {
   }
 };
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "zx-soak-XXXXXX").string();
-    std::vector<char> buf(name.begin(), name.end());
-    buf.push_back(0);
-    if (mkdtemp(buf.data()) != nullptr) path = buf.data();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
+using zxtest::TempDir;
 
 using zxtest::slurp;
 

@@ -52,9 +52,8 @@ TEST_P(Golden, ProgramPlaysItTheSame) {
   const auto outcome = golden::replay(path.string(), &error);
   ASSERT_TRUE(outcome) << error;
 
-  char name[] = "/tmp/zx-golden-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const fs::path dir = name;
+  const zxtest::TempDir tmp("zx-golden");
+  const fs::path& dir = tmp.path;
   fs::create_directories(dir / "out");
   const int status = zxtest::run_program(
       dir, "", ZX_PROGRAM,
@@ -64,7 +63,6 @@ TEST_P(Golden, ProgramPlaysItTheSame) {
   EXPECT_EQ(zxtest::listing(dir / "out").size(), outcome->written.size());
   for (const auto& [file, contents] : outcome->written)
     EXPECT_EQ(zxtest::slurp(dir / "out" / file), contents) << file;
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, Golden, ::testing::Values(1, 2, 3, 4),

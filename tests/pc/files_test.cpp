@@ -35,17 +35,13 @@ std::vector<std::string> entries(const fs::path& dir) {
 
 class FilesTest : public ::testing::Test, public zxtest::TestMachine {
  protected:
-  FilesTest() {
-    std::string tmpl = (fs::temp_directory_path() / "zx-files-XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-    m.files().set_directory(dir.string());
-  }
+  FilesTest() { m.files().set_directory(dir.string()); }
   ~FilesTest() override {
-    std::error_code ec;
+    std::error_code ec;  // a test may have taken the folder's permissions away
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
   }
-  fs::path dir;
+  zxtest::TempDir tmp_{"zx-files"};
+  const fs::path dir = tmp_.path;
 };
 
 TEST_F(FilesTest, LiveWriteReplacesTheFileAndLeavesNoTemporary) {
@@ -197,14 +193,13 @@ TEST_F(FilesTest, PlaybackKeepsWritesInMemoryAndSavesThemOnRequest) {
   EXPECT_EQ(m.files().read("hi.sco"), std::optional<std::string>("in memory"));
   EXPECT_EQ(m.files().written().at("hi.sco"), "in memory");
 
-  std::string tmpl = (fs::temp_directory_path() / "zx-out-XXXXXX").string();
-  const fs::path out = ::mkdtemp(tmpl.data());
+  const zxtest::TempDir tmp("zx-out");
+  const fs::path& out = tmp.path;
   EXPECT_TRUE(m.files().save_written(out.string()));
   EXPECT_EQ(slurp(out / "hi.sco"), "in memory");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(m.files().save_written((out / "nowhere").string()));
   testing::internal::GetCapturedStderr();
-  fs::remove_all(out);
 }
 
 TEST_F(FilesTest, RecordedReadsComeFirstInOrderAndAreSeenByTheObserver) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/files.h"
+
 namespace pc {
 namespace {
 
@@ -35,8 +37,8 @@ TEST(Folders, FollowTheXdgRules) {
 }
 
 TEST(Folders, MakeFoldersCreatesPrivateFoldersOnce) {
-  std::string tmpl = (fs::temp_directory_path() / "zx-folders-XXXXXX").string();
-  const fs::path root = ::mkdtemp(tmpl.data());
+  const zxtest::TempDir tmp("zx-folders");
+  const fs::path& root = tmp.path;
   std::string error;
   const fs::path deep = root / "a" / "b" / "c";
   ASSERT_TRUE(make_folders(deep.string(), &error)) << error;
@@ -50,7 +52,6 @@ TEST(Folders, MakeFoldersCreatesPrivateFoldersOnce) {
   EXPECT_FALSE(make_folders((root / "file" / "below").string(), &error));
   EXPECT_EQ(error, "Not a directory");
   EXPECT_FALSE(make_folders("", &error));
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -13,15 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "zx-settings-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using zxtest::TempDir;
 
 TEST(Settings, DefaultsWriteACommentedFileThatReadsBackTheSame) {
   const Settings s;

@@ -115,14 +115,9 @@ TEST(Wav, NoClicksWhereTheToneStartsStopsOrChanges) {
 
 class WavFile : public ::testing::Test {
  protected:
-  WavFile() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zx-wav-XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-    path = (dir / "run.wav").string();
-  }
-  ~WavFile() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-  std::string path;
+  zxtest::TempDir tmp_{"zx-wav"};
+  const std::filesystem::path dir = tmp_.path;
+  const std::string path = (dir / "run.wav").string();
 };
 
 TEST_F(WavFile, IsWrittenWhileTheRunGoesAndEndsAsTheWholeRenderWould) {

@@ -36,16 +36,11 @@ class Frontend : public ::testing::Test {
   Frontend() : m(host) {
     host.out_of_keys = zxtest::TestHost::OutOfKeys::Exit;  // the test ran out of keys
     pc::set_machine(&m);
-    char name[] = "/tmp/zx-frontend-XXXXXX";
-    dir = mkdtemp(name);
     m.files().set_directory(dir);
     m.set_mode(0x13);  // as the game leaves it at start-up
     game::resetstate();
   }
-  ~Frontend() override {
-    pc::set_machine(nullptr);
-    std::filesystem::remove_all(dir);
-  }
+  ~Frontend() override { pc::set_machine(nullptr); }
 
   std::string path(const std::string& name) const { return pc::join_path(dir, name); }
   void put(const std::string& name, const std::string& contents) const {
@@ -63,7 +58,8 @@ class Frontend : public ::testing::Test {
 
   zxtest::TestHost host;
   pc::Machine m;
-  std::string dir;
+  zxtest::TempDir tmp_{"zx-frontend"};
+  const std::string dir = tmp_.path.string();
 };
 
 // The built-in level file as a string.
