@@ -103,6 +103,22 @@ TEST_F(PlayerFiles, ABadSettingsLineIsOneLineAndTheFileIsKept) {
   EXPECT_EQ(err, "");
 }
 
+// The controller mappings beside the settings are read by a live run: one that cannot be
+// read is one line, and the run goes on.
+TEST_F(PlayerFiles, TheControllerMappingsBesideTheSettingsAreRead) {
+  const fs::path mappings = root / "config" / "zorvanix" / "gamecontrollerdb.txt";
+  fs::create_directories(mappings);  // a folder: SDL cannot read it
+  fs::copy_file(fs::path(ZX_FIXTURES) / "moves.txt", root / "cwd" / "moves.txt");
+  const std::string env = home() + "XDG_CONFIG_HOME=" + (root / "config").string() +
+                          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
+  ASSERT_EQ(run(env, "--play moves.txt"), 0) << err;
+  EXPECT_EQ(
+      err.rfind("hosttest: cannot read the controller mappings in " + mappings.string() + ": ", 0),
+      0u)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST_F(PlayerFiles, HelpNamesTheFolders) {
   const std::string env = kNoXdg + home();
   const fs::path out = root / "help.txt";
@@ -115,6 +131,9 @@ TEST_F(PlayerFiles, HelpNamesTheFolders) {
   EXPECT_NE(help.find(data + "/zorvanix.dat, zorvanix.sco"), std::string::npos) << help;
   EXPECT_NE(help.find(data + "/screenshots/"), std::string::npos) << help;
   EXPECT_NE(help.find((root / "home" / ".config" / "zorvanix" / "settings.conf").string()),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find((root / "home" / ".config" / "zorvanix" / "gamecontrollerdb.txt").string()),
             std::string::npos)
       << help;
   EXPECT_NE(help.find("--dir DIR"), std::string::npos) << help;
