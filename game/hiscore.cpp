@@ -159,7 +159,13 @@ void savehiscores() {
       unsaved = true;
       return;
     }
-    dos::say("%s did not read as a high-score table: kept as %s", kName, kBackup);
+    if (dos::fwritesreachdisk())
+      dos::say("%s did not read as a high-score table: kept as %s", kName, kBackup);
+    else
+      dos::say(
+          "%s did not read as a high-score table: %s kept with what the demo writes "
+          "(nothing reaches the folder while a demo plays)",
+          kName, kBackup);
     nottable = false;
   }
   dos::FILE* hiscores = fopen(kName, "w");

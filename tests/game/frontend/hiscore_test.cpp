@@ -226,6 +226,19 @@ TEST_F(Hiscore, AFileThatDidNotReadAsATableIsKeptBeforeTheFirstSave) {
   }
 }
 
+TEST_F(Hiscore, WhileADemoPlaysTheCopyIsNotSaidToBeInTheFolder) {
+  const std::string odd = "not\na\ntable\n";
+  put("zorvanix.sco", odd);
+  m.files().set_mode(pc::Files::Mode::Playback);
+  game::loadhiscores();
+  EXPECT_EQ(stderrof([] { game::savehiscores(); }),
+            "zorvanix: zorvanix.sco did not read as a high-score table: zorvanix.sco.bak kept "
+            "with what the demo writes (nothing reaches the folder while a demo plays)\n");
+  EXPECT_EQ(m.files().written().at("zorvanix.sco.bak"), odd);
+  EXPECT_FALSE(has("zorvanix.sco.bak"));
+  EXPECT_EQ(get("zorvanix.sco"), odd);
+}
+
 TEST_F(Hiscore, AFileThatCannotBeKeptIsNotReplaced) {
   const std::string odd = "not\na\ntable\n";
   put("zorvanix.sco", odd);
