@@ -291,7 +291,7 @@ void WebHost::take_screenshot(const Machine& m) {
       encode_indexed_png(m.screen().data(), kScreenWidth, kScreenHeight, m.dac().data());
   if (png.empty()) return;
   char name[32];
-  std::snprintf(name, sizeof name, "zorvanix-%04d.png", ++shots_);
+  std::snprintf(name, sizeof name, "%s-%04d.png", ZX_NAME, ++shots_);
   zx_offer_file(name, png.data(), png.size());
 }
 

@@ -117,7 +117,7 @@ int run_in_page(const Program& program) {
       recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
       std::string error;
       if (const auto demo = read_user_file(record, kMaxScriptBytes, &error))
-        zx_offer_file("zorvanix.demo", demo->data(), demo->size());
+        zx_offer_file(ZX_NAME ".demo", demo->data(), demo->size());
     }
     if (playing) offer_outcome(m);
     set_machine(nullptr);
