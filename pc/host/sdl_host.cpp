@@ -386,6 +386,7 @@ Clock::duration SdlHost::hold(Machine& m) {
   const auto start = Clock::now();
   speaker_->set_paused(true);
   repeat_.stop();
+  pads_->stop();  // what the controllers hold counts again only once play goes on
   update_capture(m);
   update_title();
   while (paused() != Paused::No) {
