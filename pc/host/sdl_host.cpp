@@ -422,6 +422,15 @@ int SdlHost::event_timeout(const Machine& m) const {
   return timeout;
 }
 
+void SdlHost::follow_speaker(const Machine& m) {
+  const std::optional<Clock::time_point> at = chain_.timeline();
+  if (!at) return;
+  // The game's time keeps step with the sound device's clock, so that every tone stays
+  // where the game put it.
+  chain_.shift(timeline_step(speaker_->drift()));
+  speaker_->follow(*chain_.timeline() - milliseconds(m.clock_ms()));
+}
+
 Clock::time_point SdlHost::present_due() const {
   return pacer_.due_at();
 }
@@ -480,6 +489,7 @@ void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
   switch (kind) {
     case WaitKind::Delay: {
       if (player_) player_->on_wait(m, kind, ms);
+      follow_speaker(m);
       run_until(m, chain_.next(Clock::now(), ms));
       break;
     }

@@ -40,13 +40,62 @@ std::int64_t ToneTimeline::sample_of(Clock::time_point t, int rate) const {
   return base_sample_ + samples(t - base_time_, rate);
 }
 
-std::int64_t ToneTimeline::sample_of(const Change& c, int rate) {
-  if (!have_origin_ || c.origin != origin_) {
-    origin_ = c.origin;
-    origin_sample_ = sample_of(c.origin, rate);
-    have_origin_ = true;
+Clock::duration timeline_step(Clock::duration drift) {
+  constexpr auto kDeadBand = std::chrono::microseconds(300);
+  constexpr auto kStep = std::chrono::microseconds(3);
+  if (drift > kDeadBand) return -kStep;
+  if (drift < -kDeadBand) return kStep;
+  return {};
+}
+
+void ToneTimeline::follow(Clock::time_point origin) {
+  origin_ns_.store(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(origin.time_since_epoch()).count());
+}
+
+void ToneTimeline::view(Clock::time_point origin, int rate) {
+  // The game moves its timeline by microseconds to follow the device; more is a new segment
+  // (a restart, a pause, a key waited for).
+  constexpr auto kSame = std::chrono::milliseconds(2);
+  if (have_segment_ && origin - segment_origin_ < kSame && segment_origin_ - origin < kSame) {
+    segment_origin_ = origin;
+    return;
   }
-  return origin_sample_ + static_cast<std::int64_t>(tone_sample(c.ms, rate));
+  segment_origin_ = origin;
+  segment_sample_ = sample_of(origin, rate);
+  have_segment_ = true;
+  drift_count_ = 0;
+  drift_ns_.store(0);
+}
+
+std::int64_t ToneTimeline::sample_of(const Change& c, int rate) {
+  view(c.origin, rate);
+  return segment_sample_ + static_cast<std::int64_t>(tone_sample(c.ms, rate));
+}
+
+void ToneTimeline::follow_segment(const SquareSynth& synth, Clock::time_point now) {
+  const int rate = synth.rate();
+  const std::int64_t told = origin_ns_.load();
+  if (told != kNoOrigin) view(Clock::time_point(std::chrono::nanoseconds(told)), rate);
+  if (!have_segment_) return;
+  // Where the callback's first sample is against where the segment puts the game's now, less
+  // the lead: 0 in step, above 0 when the device runs ahead. The best of a window is the
+  // device's own clock, wake-up lateness left out.
+  const auto pos = static_cast<std::int64_t>(synth.position());
+  const std::int64_t lead = samples(lead_, rate);
+  drifts_[drift_count_ % kDriftWindow] =
+      pos + lead - (segment_sample_ + samples(now - segment_origin_, rate));
+  ++drift_count_;
+  if (drift_count_ < kDriftWindow) return;
+  const std::int64_t best = *std::max_element(drifts_.begin(), drifts_.end());
+  if (best > lead / 2 || best < -lead / 2) {
+    // Far out (the device stalled): changes would come too late, so the segment moves.
+    segment_sample_ += best;
+    drift_count_ = 0;
+    drift_ns_.store(0);
+    return;
+  }
+  drift_ns_.store(best * kNs / rate);
 }
 
 void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now) {
@@ -81,7 +130,6 @@ void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now)
     return;
   }
   base_sample_ += best;
-  have_origin_ = false;
   error_count_ = 0;
   ++reanchors_;
 }
@@ -101,6 +149,7 @@ void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::
     }
   }
   follow_clock(synth, now);
+  follow_segment(synth, now);
   if (paused != paused_) {
     paused_ = paused;
     synth.set_tone(paused ? 0 : hz_);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -13,11 +15,14 @@ namespace pc::sdl {
 
 // The game thread stamps each change with its game time (ms) and the real time at which that
 // timeline's 0 would have been (`origin`: the chained end of the delay the change follows,
-// less its game time). While the chain holds, the origin stays put, and the audio thread
-// renders every change at the sample its game time gives (as the WAV does), placed `lead`
-// after the real time it stands for. The map from real time to samples is taken from the
-// audio callbacks' own times and moved only while the speaker is silent, so tones keep their
-// exact lengths and gaps.
+// less its game time). While the chain holds, the origin stays put: one segment of the
+// timeline, whose every change the audio thread renders at the sample its game time gives
+// (as the WAV does), the first one `lead` after the real time it stands for. The map from
+// real time to samples is taken from the audio callbacks' own times (and moved only while
+// the speaker is silent); it places each new segment. Within a segment the device's clock,
+// never quite the system's, is followed by the game instead: drift() tells the game thread
+// how far it has fallen out of step, and it moves its timeline (and so the origin, by a few
+// microseconds at a time) to match, so that tones keep their exact lengths and gaps.
 class ToneTimeline {
  public:
   static constexpr std::chrono::milliseconds kLead{9};
@@ -26,6 +31,10 @@ class ToneTimeline {
 
   // Game thread. When the audio thread has not taken changes for a long time the oldest go.
   void push(Clock::time_point origin, std::uint64_t ms, unsigned hz);
+  // Game thread: where the game's timeline stands now, told once a delay.
+  void follow(Clock::time_point origin);
+  // How far the device's clock is ahead of the game's timeline (behind when negative).
+  Clock::duration drift() const { return std::chrono::nanoseconds(drift_ns_.load()); }
 
   // Audio thread: the next n samples of synth into out, for a callback that came at now.
   // While paused the output is silent; the game's tone plays on when the pause ends.
@@ -43,15 +52,23 @@ class ToneTimeline {
   static constexpr std::size_t kQueue = 512;
   static constexpr std::size_t kWindow = 512;      // callbacks the map's error is judged over
   static constexpr std::size_t kShortWindow = 32;  // and the same for a gross error
+  static constexpr std::size_t kDriftWindow = 64;  // callbacks the drift is judged over
 
   // The callback's position against the map: moves the map when due.
   void follow_clock(const SquareSynth& synth, Clock::time_point now);
   std::int64_t sample_of(Clock::time_point t, int rate) const;
   std::int64_t sample_of(const Change& c, int rate);
+  // The segment the origin belongs to, started if it is a new one.
+  void view(Clock::time_point origin, int rate);
+  // The callback's position against the segment: the drift, and a gross error mended.
+  void follow_segment(const SquareSynth& synth, Clock::time_point now);
 
   Clock::duration lead_;
 
   std::mutex mutex_;  // guards the shared queue only
+  std::atomic<std::int64_t> origin_ns_{kNoOrigin};
+  std::atomic<std::int64_t> drift_ns_{0};
+  static constexpr std::int64_t kNoOrigin = INT64_MIN;
   std::array<Change, kQueue> shared_{};
   std::size_t shared_head_ = 0, shared_count_ = 0;
 
@@ -62,14 +79,20 @@ class ToneTimeline {
   bool anchored_ = false;
   Clock::time_point base_time_{};
   std::int64_t base_sample_ = 0;
-  bool have_origin_ = false;  // the sample of the last origin seen, kept
-  Clock::time_point origin_{};
-  std::int64_t origin_sample_ = 0;
+  bool have_segment_ = false;
+  Clock::time_point segment_origin_{};  // as last seen, following the game's small moves
+  std::int64_t segment_sample_ = 0;     // the sample of its game time 0
+  std::array<std::int64_t, kDriftWindow> drifts_{};
+  std::size_t drift_count_ = 0;
   std::array<std::int64_t, kWindow> errors_{};
   std::size_t error_count_ = 0;
   unsigned hz_ = 0;  // the game's tone, paused or not
   bool paused_ = false;
   unsigned long reanchors_ = 0;
 };
+
+// How far the game moves its timeline in one delay for a drift of the device's clock: a few
+// microseconds at most, far under what pacing can show, and nothing within a dead band.
+Clock::duration timeline_step(Clock::duration drift);
 
 }  // namespace pc::sdl

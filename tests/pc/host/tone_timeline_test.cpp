@@ -59,6 +59,35 @@ std::vector<float> reference(std::size_t total, unsigned later_ms = 0) {
   return out;
 }
 
+TEST(ToneTimeline, EveryChangeAtItsStampedSampleWhateverTheCallbacks) {
+  constexpr std::size_t kTotal = kRate / 2;
+  const std::vector<float> want = reference(kTotal);
+  // The live output is the WAV's, the lead later (the first callback came at t0).
+  const auto lag = static_cast<std::size_t>(ToneTimeline::kLead.count() * kRate / 1000);
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> sizes;
+    int max_late_us;
+  };
+  const Case cases[] = {
+      {"on time, 256", {256}, 0},
+      {"late by up to 2 ms, 256", {256}, 2000},
+      {"uneven buffers", {256, 100, 300, 17, 256}, 1000},
+  };
+  for (const Case& c : cases) {
+    const auto late = [&](std::size_t i) {
+      // Mostly a little late, now and then on time, as wake-ups go.
+      return microseconds(i % 7 == 0 ? 0
+                                     : static_cast<int>(i * 7919 % 1000) * c.max_late_us / 1000);
+    };
+    const std::vector<float> got = live(c.sizes, late, kTotal + lag);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < lag; ++i) differing += got[i] != 0.0f;
+    for (std::size_t i = 0; i < kTotal; ++i) differing += got[lag + i] != want[i];
+    EXPECT_EQ(differing, 0u) << c.name;
+  }
+}
+
 std::size_t first_sound(const std::vector<float>& v) {
   std::size_t i = 0;
   while (i < v.size() && v[i] == 0.0f) ++i;
@@ -81,6 +110,49 @@ TEST(ToneTimeline, ADeviceThatFellBehindIsFollowedAndTonesStayWhole) {
   std::size_t differing = 0;
   for (std::size_t i = ahead; i < kTotal; ++i) differing += got[i - ahead] != want[i];
   EXPECT_EQ(differing, 0u);
+}
+
+TEST(ToneTimeline, TheGameFollowsADeviceWhoseClockRunsFastAndTonesKeepTheirPlaces) {
+  // The device plays 300 ppm faster than the system clock. The game, a frame every 11 ms,
+  // moves its timeline as timeline_step says; a two-frame tone every 45 frames for 20 s must
+  // come out exactly where the WAV has it, up to one constant lag.
+  constexpr std::size_t kTotal = kRate * 20;
+  ToneTimeline timeline;
+  SquareSynth synth(kRate);
+  std::vector<float> got(kTotal);
+  std::vector<Stamped> tones;
+  for (unsigned ms = 1001; ms + 600 < 20000; ms += 45 * 11) {
+    tones.push_back(Stamped{ms, 1000});
+    tones.push_back(Stamped{ms + 22, 0});
+  }
+  Clock::duration moved{};  // the game's timeline against t0
+  std::size_t done = 0, pushed = 0;
+  std::uint64_t game_ms = 0;
+  while (done < kTotal) {
+    const auto now = t0 + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                              static_cast<double>(done) * 1e9 / kRate / 1.0003));
+    // The game's frames that ended by now, each followed by the changes it makes.
+    for (; t0 + moved + milliseconds(game_ms + 11) <= now;) {
+      moved += timeline_step(timeline.drift());
+      game_ms += 11;
+      timeline.follow(t0 + moved);
+      for (; pushed < tones.size() && tones[pushed].ms == game_ms; ++pushed)
+        timeline.push(t0 + moved, tones[pushed].ms, tones[pushed].hz);
+    }
+    const std::size_t n = std::min<std::size_t>(256, kTotal - done);
+    timeline.render(synth, got.data() + done, n, now, false);
+    done += n;
+  }
+  std::vector<ToneAt> changes;
+  for (const Stamped& c : tones) changes.push_back(ToneAt{tone_sample(c.ms, kRate), c.hz});
+  SquareSynth reference_synth(kRate);
+  std::vector<float> want(kTotal);
+  render_timeline(reference_synth, changes, 0, want.data(), kTotal);
+  const std::size_t lag = first_sound(got) - first_sound(want);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + lag < kTotal; ++i) differing += got[lag + i] != want[i];
+  EXPECT_EQ(differing, 0u);
+  EXPECT_LT(moved, -milliseconds(4));  // the game did follow: 300 ppm of 20 s is 6 ms
 }
 
 TEST(ToneTimeline, AChangeThatCameTooLatePlaysAtOnceAndPausesSilence) {
