@@ -83,7 +83,9 @@ build_web() {
   install_missing "${web_packages[@]}"
   web_env
   say "web build (emscripten)"
-  emcmake cmake -S "$here" -B "$here/build-web" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # Optimised for size: the smaller program also compiles sooner, so the first frame comes
+  # sooner.
+  emcmake cmake -S "$here" -B "$here/build-web" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
   cmake --build "$here/build-web" -j"$jobs"
 }
 

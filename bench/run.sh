@@ -353,3 +353,14 @@ else
     fi
   fi
 fi
+
+# ---- the web build in headless chromium ----
+npm_dir=$root/build-web/npm
+if "$root/build.sh" web >>"$log" 2>&1 && mkdir -p "$npm_dir" &&
+  cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$npm_dir/" &&
+  (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error) >>"$log" 2>&1; then
+  node "$root/bench/web.mjs" "$root/build-web/site" "$npm_dir" 2>>"$log" ||
+    row "web page figures" "not measured: bench/web.mjs failed" "(see its rows)"
+else
+  row "web page figures" "not measured: the web build or playwright-core failed" "(see its rows)"
+fi

@@ -207,12 +207,14 @@ test('keys and the locked pointer play a whole game; its table survives a reload
     await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
     await page.keyboard.press('F1');
     await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
-    // A click takes the pointer; motion then steers the ship, right and down.
+    // The mission opens with a wipe; the ship flies once it is over.
+    await page.waitForTimeout(3000);
+    // A click takes the pointer; motion then steers the ship, up and to the left.
     await page.mouse.click(400, 300);
     await page.waitForFunction(() => document.pointerLockElement !== null, null,
                                {timeout: 10000});
     for (let i = 1; i <= 40; i++) {
-      await page.mouse.move(400 + 3 * i, 300 + 2 * i);
+      await page.mouse.move(400 - 3 * i, 300 - 2 * i);
       await page.waitForTimeout(20);
     }
     // With no more input the ship is soon lost three times: the initials, then the table.
@@ -235,24 +237,32 @@ test('keys and the locked pointer play a whole game; its table survives a reload
     // The demo holds the keys and the motion as they reached the game...
     assert.match(result.demo, /^key F1$/m);
     const [dx, dy] = demoMotion(result.demo);
-    assert.ok(dx > 60 && dy > 40, `the motion that reached the game: ${dx}, ${dy}`);
-    // ...and replays natively to the same table, while without the motion the game goes
-    // otherwise.
-    const demo = path.join(work, 'live.demo');
-    fs.writeFileSync(demo, result.demo);
-    const out = path.join(work, 'live-out');
-    fs.mkdirSync(out);
-    execFileSync(program, ['--headless', '--play', demo, '--out', out], {cwd: work, stdio: 'pipe'});
-    assert.deepEqual(fs.readFileSync(path.join(out, 'zorvanix.sco')), sco);
-    const still = path.join(work, 'still.demo');
-    fs.writeFileSync(still, result.demo.replace(/^mouse .*\n/gm, ''));
-    const stillOut = path.join(work, 'still-out');
-    fs.mkdirSync(stillOut);
-    execFileSync(program, ['--headless', '--play', still, '--out', stillOut],
-                 {cwd: work, stdio: 'pipe'});
-    const stillSco = path.join(stillOut, 'zorvanix.sco');
-    assert.ok(!fs.existsSync(stillSco) || !fs.readFileSync(stillSco).equals(sco),
-              'the motion made no difference to the game');
+    assert.ok(dx < -60 && dy < -40, `the motion that reached the game: ${dx}, ${dy}`);
+    // ...and replays natively to the same table...
+    const replay = (name, text) => {
+      const demo = path.join(work, `${name}.demo`);
+      fs.writeFileSync(demo, text);
+      const out = path.join(work, `${name}-out`);
+      fs.mkdirSync(out);
+      execFileSync(program, ['--headless', '--play', demo, '--out', out],
+                   {cwd: work, stdio: 'pipe'});
+      return out;
+    };
+    assert.deepEqual(fs.readFileSync(path.join(replay('live', result.demo), 'zorvanix.sco')), sco);
+    // ...where the motion moved the ship: a picture taken a hundred waits after the last
+    // motion differs from the same game's without any motion.
+    const lines = result.demo.split('\n');
+    const waitOf = (l) => (l.startsWith('wait ') ? Number(l.slice(5)) : -1);
+    const last = lines.map((l) => l.startsWith('mouse ')).lastIndexOf(true);
+    const at = Math.max(...lines.slice(0, last).map(waitOf)) + 100;
+    const before = lines.findIndex((l) => waitOf(l) >= at || l === 'end');
+    if (waitOf(lines[before]) === at) lines.splice(before + 1, 0, 'shot moved.png');
+    else lines.splice(before, 0, `wait ${at}`, 'shot moved.png');
+    const shotWith = path.join(replay('with', lines.join('\n')), 'moved.png');
+    const still = lines.filter((l) => !l.startsWith('mouse ')).join('\n');
+    const shotWithout = path.join(replay('without', still), 'moved.png');
+    assert.ok(!fs.readFileSync(shotWith).equals(fs.readFileSync(shotWithout)),
+              'the motion did not move the ship');
 
     // The browser kept both files: a new visit finds them.
     await page.reload();

@@ -134,8 +134,10 @@ mergeInto(LibraryManager.library, {
   zx_sleep_until: function(deadline) {
     return Asyncify.handleSleep(function(wakeUp) {
       var check = function() {
-        var left = deadline - performance.now();
+        var now = performance.now();
+        var left = deadline - now;
         if (left <= 0) {
+          if (Module['wakes']) Module['wakes'].push(deadline, now);  // for the benchmarks
           wakeUp();
           return;
         }
