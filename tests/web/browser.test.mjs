@@ -301,11 +301,14 @@ test('the speaker plays the tone timeline of the native --wav, sample for sample
     await page.waitForFunction(() => Module.finished !== null, null, {timeout: 60000});
     const heard = (await page.evaluate(() => window.heard)).flat();
     assert.ok(want.length > 44100 * 5, `the WAV has only ${want.length} samples`);
-    assert.equal(heard.length, want.length, 'samples played against the WAV\'s');
+    // What the game played before the key press could not sound (browsers allow no sound
+    // before a gesture); from there on every sample is the WAV's.
+    const skipped = want.length - heard.length;
+    assert.ok(skipped >= 0 && skipped < 44100, `${heard.length} samples played of ${want.length}`);
     let worst = 0, loud = 0;
     for (let i = 0; i < heard.length; i++) {
-      worst = Math.max(worst, Math.abs(heard[i] * 32767 - want[i]));
-      if (Math.abs(want[i]) > 1000) loud++;
+      worst = Math.max(worst, Math.abs(heard[i] * 32767 - want[skipped + i]));
+      if (Math.abs(want[skipped + i]) > 1000) loud++;
     }
     assert.ok(loud > 1000, 'the run made no sound to compare');
     assert.ok(worst <= 1, `the page's samples differ from the WAV's by up to ${worst} / 32767`);
