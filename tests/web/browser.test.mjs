@@ -316,3 +316,30 @@ test('the speaker plays the tone timeline of the native --wav, sample for sample
     await context.close();
   }
 });
+
+test('the game stands still while the page is hidden, and goes on when it is shown', async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context);
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+    await page.evaluate(() => { Module.wakes = []; });
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => Module.wakes.length > 50, null, {timeout: 30000});
+    // The browser's own signal, as when the player switches tabs.
+    const show = (state) => page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', {value: s, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+    await show('hidden');
+    await page.waitForTimeout(200);
+    const hidden = await page.evaluate(() => Module.wakes.length);
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(() => Module.wakes.length), hidden,
+                 'the game went on while hidden');
+    await show('visible');
+    await page.waitForFunction((n) => Module.wakes.length > n + 50, hidden, {timeout: 10000});
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});

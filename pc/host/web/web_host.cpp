@@ -146,7 +146,8 @@ Clock::duration WebHost::pump(Machine& m) {
         handle_key(m, kind == EventKind::KeyDown, numbers[0], code, key);
         break;
       case EventKind::Motion:
-        // On the game's own screens the mouse does nothing; motion made there is not kept.
+        // Deliberate: the pointer stays locked on the game's own screens (a browser locks it
+        // again only on a click), so motion made there is dropped rather than kept.
         if (!player_ && !menu_ && !paused()) m.add_mouse_motion(numbers[0], numbers[1]);
         break;
       case EventKind::Button:

@@ -8,8 +8,8 @@
 namespace pc::web {
 namespace {
 
-// The most one delay queues at once; a longer one goes on silent (no game holds a tone
-// through such a delay).
+// Deliberate: the most one delay queues at once; a longer one goes on silent, so one wait
+// never queues minutes of sound (the game holds no tone through such a delay).
 constexpr std::uint64_t kMaxQueuedSeconds = 30;
 
 }  // namespace
