@@ -343,3 +343,21 @@ test('the game stands still while the page is hidden, and goes on when it is sho
     await context.close();
   }
 });
+
+test('without the browser\'s storage the page says so and the game plays', async () => {
+  const context = await newContext();
+  try {
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});
+    });
+    const page = await openGame(context);
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+    assert.match(await page.textContent('#message'), /Storage is not available.*without saving/);
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
+    assert.equal(await page.evaluate(() => Module.settings.dir), undefined);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
