@@ -460,7 +460,14 @@ void SdlHost::run_until(Machine& m, Clock::time_point t) {
       return;
     }
     const auto after = Clock::now();
-    sleep_until(t - after > kPumpInterval + milliseconds(5) ? after + kPumpInterval : t);
+    if (t - after > kPumpInterval + milliseconds(5)) {
+      sleep_until(after + kPumpInterval);
+      continue;
+    }
+    // The last sleep: the next wait, a moment away, pumps the window.
+    sleep_until(t);
+    chain_.woke(Clock::now());
+    return;
   }
 }
 
