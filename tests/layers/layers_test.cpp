@@ -1,6 +1,7 @@
 // The one rule between the layers: the game's folders (game/, grf/, mousey/) reach the PC
 // only through its DOS services header, and never include SDL or the browser's headers.
-// game/ may use grf/ and mousey/; those two use nothing of each other.
+// game/ may use grf/ and mousey/; those two use nothing of each other. And the build files'
+// rule: every source named, nothing of ours behind a guard.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +99,51 @@ TEST(Layers, OnlyEachHostIncludesItsPlatform) {
   }
   EXPECT_GT(sdl, 0);
   EXPECT_GT(web, 0);
+}
+
+// The build files name every source and guard none of the project's own folders or
+// targets: a renamed file must stop the configure step, not drop a library without a word.
+// An imported target (a name with ::) may be asked about.
+bool breaks_build_rule(const std::string& line) {
+  static const std::regex rule(
+      R"(\bfile\s*\(\s*GLOB|\bif\s*\(\s*(NOT\s+)?(EXISTS|TARGET\s+[A-Za-z0-9_.+-]+\s*\)))",
+      std::regex::icase);
+  return std::regex_search(line.substr(0, line.find('#')), rule);
+}
+
+TEST(BuildFiles, TheRuleItself) {
+  for (const char* bad : {"file(GLOB sources *.cpp)", "file(GLOB_RECURSE s ${d}/*.cpp)",
+                          "if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/web)", "if (NOT EXISTS x)",
+                          "if(TARGET pc_sdl)", "IF(NOT TARGET game)"})
+    EXPECT_TRUE(breaks_build_rule(bad)) << bad;
+  for (const char* good : {"add_library(pc STATIC files.cpp)", "if(NOT TARGET X11::Xtst)",
+                           "if(ZX_TESTS)", "# no file(GLOB) here"})
+    EXPECT_FALSE(breaks_build_rule(good)) << good;
+}
+
+TEST(BuildFiles, NameTheirSourcesAndGuardNothingOfOurs) {
+  const fs::path root = ZX_SOURCE_DIR;
+  int files = 0;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() &&
+        (name.rfind("build", 0) == 0 || name == ".git" || name == "node_modules")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file() || (name != "CMakeLists.txt" && it->path().extension() != ".cmake"))
+      continue;
+    files++;
+    std::ifstream in(it->path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (breaks_build_rule(line))
+        ADD_FAILURE() << fs::relative(it->path(), root).generic_string() << ":" << n << ": "
+                      << line;
+    }
+  }
+  EXPECT_GT(files, 10);
 }
 
 }  // namespace
