@@ -158,8 +158,10 @@ test('a golden demo played in the page ends as the native headless replay', asyn
       const got = await page.evaluate(() => {
         const f = {};
         for (const [k, v] of Object.entries(Module.files)) f[k] = Array.from(v);
-        return {status: Module.finished, files: f};
+        return {status: Module.finished, files: f, frames: Module.frames};
       });
+      // The program ran without sleeping, yet gave the page its turns: it drew as it went.
+      assert.ok(got.frames > 2, `only ${got.frames} frames drawn during the replay`);
       const want = digestLines(path.join(source, 'tests/golden/demos', `mission${m}.digest`));
       assert.equal(`status ${got.status}`, want.status);
       const [waits, clock] = Buffer.from(got.files.counts).toString().trim().split(' ');
