@@ -219,6 +219,12 @@ test('keys and the locked pointer play a whole game; its table survives a reload
       await page.mouse.move(400 - 3 * i, 300 - 2 * i);
       await page.waitForTimeout(20);
     }
+    // Fire all round for points, so that the game's end asks for initials.
+    for (const key of ['ArrowUp', 'ArrowRight', 'ArrowDown', 'ArrowLeft', 'Home', 'PageDown']) {
+      await page.keyboard.down(key);
+      await page.waitForTimeout(400);
+      await page.keyboard.up(key);
+    }
     // With no more input the ship is soon lost three times: the initials, then the table.
     await page.waitForFunction(() => Module.blocked, null, {timeout: 120000});
     await page.keyboard.type('ZQX');

@@ -133,7 +133,7 @@ void WebHost::deliver_repeats(Machine& m) {
   for (int i = 0; i < due.count; ++i) m.push_key(due.code);
 }
 
-Clock::duration WebHost::pump(Machine& m) {
+void WebHost::take_events(Machine& m) {
   int numbers[2] = {0, 0};
   char code[kTextSize];
   char key[kTextSize];
@@ -171,8 +171,13 @@ Clock::duration WebHost::pump(Machine& m) {
         break;
     }
   }
+}
+
+Clock::duration WebHost::pump(Machine& m) {
+  take_events(m);
   if (stopping_) throw ProgramExit{0};
   const Clock::duration held = hold(m);
+  if (stopping_) throw ProgramExit{0};
   deliver_repeats(m);
   return held;
 }
@@ -189,7 +194,7 @@ Clock::duration WebHost::hold(Machine& m) {
   while (paused() && !stopping_) {
     ask_present(m);
     wait_input(-1);
-    pump(m);
+    take_events(m);
   }
   zx_audio_hold(0);
   chain_.reset();  // the game's time stood still: later delays count from now

@@ -57,6 +57,7 @@ class WebHost final : public Host {
   bool paused() const { return key_paused_ || !page_active_; }
   // Handles the input that came; holds while the game is paused. Returns how long it held.
   Clock::duration pump(Machine& m);
+  void take_events(Machine& m);  // the input that came, without holding
   Clock::duration hold(Machine& m);
   void handle_key(Machine& m, bool down, int mods, const char* code, const char* key);
   void handle_button(Machine& m, int bit, bool down);
