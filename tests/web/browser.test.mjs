@@ -325,30 +325,54 @@ test('the speaker plays the tone timeline of the native --wav, sample for sample
   }
 });
 
-test('the game stands still while the page is hidden, and goes on when it is shown', async () => {
-  const context = await newContext();
-  try {
-    const page = await openGame(context);
-    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
-    await page.evaluate(() => { Module.wakes = []; });
-    await page.keyboard.press('F1');
-    await page.waitForFunction(() => Module.wakes.length > 50, null, {timeout: 30000});
-    // The browser's own signal, as when the player switches tabs.
-    const show = (state) => page.evaluate((s) => {
-      Object.defineProperty(document, 'visibilityState', {value: s, configurable: true});
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, state);
-    await show('hidden');
-    await page.waitForTimeout(200);
-    const hidden = await page.evaluate(() => Module.wakes.length);
-    await page.waitForTimeout(1500);
-    assert.equal(await page.evaluate(() => Module.wakes.length), hidden,
-                 'the game went on while hidden');
-    await show('visible');
-    await page.waitForFunction((n) => Module.wakes.length > n + 50, hidden, {timeout: 10000});
-    assert.deepEqual(page.problems, []);
-  } finally {
-    await context.close();
+test('the game stands still while the page is hidden or has lost the focus, and goes on after',
+     async () => {
+  // Hidden: the browser's own signal, as when the player switches tabs. Headless, a page is
+  // never hidden for real, so the page is told so.
+  const show = (page, state) => page.evaluate((s) => {
+    Object.defineProperty(document, 'visibilityState', {value: s, configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  const ways = [
+    {name: 'hidden', leave: (page) => show(page, 'hidden'), back: (page) => show(page, 'visible')},
+    {
+      // The focus for real: playwright keeps every page focused unless told not to; then
+      // another page brought to the front takes it (blur, document.hasFocus() false).
+      name: 'without the focus',
+      prepare: async (page) => {
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send('Emulation.setFocusEmulationEnabled', {enabled: false});
+      },
+      leave: async (page) => {
+        page.other = await page.context().newPage();
+        await page.other.bringToFront();
+        assert.deepEqual(await page.evaluate(() => [document.hasFocus(), document.visibilityState]),
+                         [false, 'visible']);
+      },
+      back: (page) => page.bringToFront(),
+    },
+  ];
+  for (const way of ways) {
+    const context = await newContext();
+    try {
+      const page = await openGame(context);
+      if (way.prepare) await way.prepare(page);
+      await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+      await page.evaluate(() => { Module.wakes = []; });
+      await page.keyboard.press('F1');
+      await page.waitForFunction(() => Module.wakes.length > 50, null, {timeout: 30000});
+      await way.leave(page);
+      await page.waitForTimeout(200);
+      const still = await page.evaluate(() => Module.wakes.length);
+      await page.waitForTimeout(1500);
+      assert.equal(await page.evaluate(() => Module.wakes.length), still,
+                   `the game went on ${way.name}`);
+      await way.back(page);
+      await page.waitForFunction((n) => Module.wakes.length > n + 50, still, {timeout: 10000});
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
   }
 });
 
