@@ -376,6 +376,85 @@ test('the game stands still while the page is hidden or has lost the focus, and 
   }
 });
 
+// The level file with the first mission's rows changed: name -> one value for every level.
+function levelFile(rows) {
+  const lines = fs.readFileSync(path.join(source, 'data/zorvanix.dat'), 'latin1').split('\n');
+  const first = lines.findIndex((l) => l.startsWith('y'));
+  for (let i = first + 1; i < lines.length && !lines[i].startsWith('y'); i++) {
+    const name = lines[i].split(' ')[0];
+    if (name in rows) lines[i] = name.padEnd(12) + ` ${rows[name]}`.repeat(20);
+  }
+  return Buffer.from(lines.join('\n'), 'latin1');
+}
+
+test('a game running without any wait leaves the page live, and a key still reaches it',
+     async () => {
+  // The closest the game comes to polling the keyboard with no delay: a level file with no
+  // pause in its frames, which the game's own screen invites. Two blue aliens stand still (a
+  // lone one would hunt the ship) and nothing else is there, so the ship is never lost and
+  // the frames never end; each one waits 0 ms and every fifteenth looks at the keyboard.
+  const dat = levelFile({YELLOW: 0, GREEN: 0, RED: 0, BLUE: 0, REDNOMOVE: 0, BLUENOMOVE: 2,
+                         PAUSE: 0, ELECTRIC: 0, MAXH: 0});
+  const context = await newContext();
+  try {
+    const page = await openGame(context);
+    // As the page's panel loads it: the file is kept and the page starts again.
+    await Promise.all([page.waitForEvent('load'),
+                       page.setInputFiles('#load-dat', {name: 'zorvanix.dat',
+                                                        mimeType: 'text/plain', buffer: dat})]);
+    await page.waitForFunction(() => window.Module && Module.blocked, null, {timeout: 60000});
+    const kept = await page.evaluate(() => Array.from(Module.readGameFile('zorvanix.dat')));
+    assert.deepEqual(Buffer.from(kept), dat);
+    // A page the program never gives a turn answers nothing: give up on it after 2 s.
+    const answer = (f) => Promise.race([page.evaluate(f), new Promise((resolve, reject) => {
+      setTimeout(() => reject(new Error('the page did not answer for 2 s')), 2000);
+    })]);
+    const pause = () => new Promise((resolve) => setTimeout(resolve, 50));
+    await page.evaluate(() => { Module.wakes = []; });
+    await page.keyboard.press('F1');
+    // After the mission's opening wipe the frames run: the first turn the host gives the
+    // page without having slept (a wake-up due at 0) marks it.
+    for (const start = Date.now();
+         !(await answer(() => Module.wakes.some((w, i) => i % 2 === 0 && w === 0)));) {
+      assert.ok(Date.now() - start < 15000, 'the frames did not begin');
+      await pause();
+    }
+    await answer(() => {
+      Module.wakes = [];
+      window.ticks = [];
+      const tick = (t) => {
+        window.ticks.push(t);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    let slowest = 0;
+    for (const start = Date.now(); Date.now() - start < 3000;) {
+      const t = Date.now();
+      await answer(() => 0);
+      slowest = Math.max(slowest, Date.now() - t);
+      await pause();
+    }
+    const seen = await answer(() => ({ticks: window.ticks, wakes: Module.wakes}));
+    // The program slept nowhere (its host's only returns were its turns, due at once)...
+    const turns = seen.wakes.filter((w, i) => i % 2 === 0);
+    assert.ok(turns.length > 50 && turns.every((deadline) => deadline === 0),
+              `the game waited: ${turns.length} returns, deadlines ${turns.filter((d) => d)}`);
+    // ...yet the page answered at once and its animation frames kept coming.
+    assert.ok(slowest < 500, `the page took ${slowest} ms to answer`);
+    const gaps = seen.ticks.slice(1).map((t, i) => t - seen.ticks[i]);
+    assert.ok(seen.ticks.length > 90 && Math.max(...gaps) < 250,
+              `${seen.ticks.length} animation frames, gaps up to ${Math.max(...gaps)} ms`);
+    // The game's own look at the keyboard still sees a key: Escape ends the run.
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => Module.finished !== null, null, {timeout: 10000});
+    assert.equal(await page.evaluate(() => Module.finished), 0);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('without the browser\'s storage the page says so and the game plays', async () => {
   const context = await newContext();
   try {
