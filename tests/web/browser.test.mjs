@@ -188,6 +188,39 @@ test('a golden demo played in the page ends as the native headless replay', asyn
   }
 });
 
+test('a demo comes from the page\'s own site only; one it cannot play ends the run, saying why',
+     async () => {
+  fs.writeFileSync(path.join(served, 'end.txt'), 'end\n');
+  const elsewhere = base.replace('127.0.0.1', 'localhost');  // the same server, another origin
+  const cases = [
+    // [?play=, the run's status, the page's message]
+    [base + 'end.txt', 0, /^The game has ended/],
+    ['nothere.demo', 2, /^Cannot fetch the demo nothere\.demo: 404/],
+    [elsewhere + 'end.txt', 2,
+     /^Not played: the demo http:\/\/localhost:\d+\/end\.txt is not on this site \(http:\/\/127/],
+    ['data:text/plain,end', 2, /^Not played: the demo data:text\/plain,end is not on this site/],
+  ];
+  const context = await newContext();
+  try {
+    for (const [play, status, message] of cases) {
+      const page = await context.newPage();
+      const problems = [], asked = [];
+      page.on('pageerror', (e) => problems.push(e.message));
+      page.on('request', (r) => asked.push(r.url()));
+      await page.goto(base + 'index.html?play=' + encodeURIComponent(play));
+      await page.waitForFunction(() => window.Module && Module.finished !== null, null,
+                                 {timeout: 30000});
+      assert.equal(await page.evaluate(() => Module.finished), status, play);
+      assert.match(await page.textContent('#message'), message);
+      assert.deepEqual(asked.filter((url) => !url.startsWith(base)), [], 'fetched from elsewhere');
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
+
 // Sums the mouse motion of a demo's lines.
 function demoMotion(text) {
   let dx = 0, dy = 0;

@@ -1,6 +1,7 @@
 // Before the program starts: the game's folder from the browser's storage, and the page's
 // parameters as the program's settings (pc/host/web/web_run.h):
-//   ?play=FILE   plays a demo or script from the same site, as --play does
+//   ?play=FILE   plays a demo or script from the same site (an address against the page's
+//                own; another site's is refused), as --play does
 //   &fast        with play: virtual time, as fast as the page allows
 //   ?record      records a demo while you play; it is offered for download at the end
 Module['settings'] = Module['settings'] || {};
@@ -73,23 +74,38 @@ Module['preRun'].push(function() {
     removeRunDependency('zx-storage');
   }
 
+  // A demo from elsewhere is refused unread; one that cannot be had ends the run as --play
+  // of a missing file does (the program says it cannot read it and ends).
   var play = params.get('play');
   if (play) {
-    addRunDependency('zx-demo');
-    fetch(play, {credentials: 'same-origin'})
-        .then(function(r) {
-          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
-          return r.arrayBuffer();
-        })
-        .then(function(data) {
-          FS.writeFile('/demo/play.txt', new Uint8Array(data));
-          settings['play'] = '/demo/play.txt';
-          removeRunDependency('zx-demo');
-        })
-        .catch(function(e) {
-          say('Cannot fetch the demo ' + play + ': ' + e.message);
-          settings['play'] = '/demo/play.txt';  // not there: the program says so and ends
-          removeRunDependency('zx-demo');
-        });
+    var demoFailed = Module['onDemoProblem'] || say;
+    var url = null;
+    try {
+      url = new URL(play, window.location.href);
+    } catch (e) {
+      // not an address: refused below
+    }
+    if (!url || url.origin !== window.location.origin) {
+      demoFailed('Not played: the demo ' + play + ' is not on this site (' +
+                 window.location.origin + ').');
+      settings['play'] = '/demo/play.txt';  // not there
+    } else {
+      addRunDependency('zx-demo');
+      fetch(url.href, {credentials: 'same-origin'})
+          .then(function(r) {
+            if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+            return r.arrayBuffer();
+          })
+          .then(function(data) {
+            FS.writeFile('/demo/play.txt', new Uint8Array(data));
+            settings['play'] = '/demo/play.txt';
+            removeRunDependency('zx-demo');
+          })
+          .catch(function(e) {
+            demoFailed('Cannot fetch the demo ' + play + ': ' + e.message);
+            settings['play'] = '/demo/play.txt';  // not there
+            removeRunDependency('zx-demo');
+          });
+    }
   }
 });
