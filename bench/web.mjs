@@ -33,7 +33,11 @@ row('web page size (index.html, .js, .wasm)', `${kb(raw)} KiB raw, ${kb(packed)}
 // ---- a server and a browser ----
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zx-web-bench-'));
 for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(work, f));
-fs.writeFileSync(path.join(work, 'play.txt'), 'waitkey\nkey F1\nat 25000\nend\n');
+// A recorded game of mission three, played at real speed: its frames wait delay(10) (the
+// level file's pause).
+const frameMs = 10;
+fs.copyFileSync(new URL('../tests/golden/demos/mission3.demo', import.meta.url),
+                path.join(work, 'play.txt'));
 const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
                                  '--directory', work], {stdio: ['ignore', 'pipe', 'ignore']});
 const base = await new Promise((resolve) => {
@@ -113,8 +117,17 @@ try {
   };
   const blank = await measure('about:blank', 8);
   await blank.context.close();
+  // Measured once the mission's opening wipe (1 ms steps, then 2 s still) is over and its
+  // frames run.
   const playing = await measure(base + 'index.html?play=play.txt', 8, async (page) => {
     await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 30000});
+    await page.evaluate(() => { Module.wakes = []; });
+    await page.waitForFunction((ms) => {
+      const w = Module.wakes;
+      const n = w.length;
+      return n >= 6 && Math.abs(w[n - 2] - w[n - 4] - ms) < 0.5 &&
+          Math.abs(w[n - 4] - w[n - 6] - ms) < 0.5;
+    }, frameMs, {timeout: 30000});
     await page.evaluate(() => { Module.wakes = []; });
   });
   const wakes = await playing.result.page.evaluate(() => Module.wakes);
@@ -125,28 +138,33 @@ try {
       '(none)');
 
   // ---- pacing of the game's delays ----
+  // The frames: wake-ups whose deadline came less than 15 ms after the one before (the
+  // mission's other delays are 20 ms and longer). Their chained deadlines add up to the
+  // delays asked for, whatever a catch-up moved in between.
   const pairs = [];
   for (let i = 0; i + 1 < wakes.length; i += 2) if (wakes[i] > 0) pairs.push([wakes[i], wakes[i + 1]]);
-  let requested = 0, real = 0, n = 0;
-  const late = [];
+  const periods = [], late = [];
+  let requested = 0;
   for (let i = 1; i < pairs.length; i++) {
     const step = pairs[i][0] - pairs[i - 1][0];
-    if (step <= 0 || step > 100) continue;  // a restart of the chain
+    if (step <= 0 || step >= 15) continue;
     requested += step;
-    real += pairs[i][1] - pairs[i - 1][1];
-    n++;
+    periods.push(pairs[i][1] - pairs[i - 1][1]);
+    late.push(pairs[i][1] - pairs[i][0]);
   }
-  for (const [deadline, woke] of pairs) late.push(woke - deadline);
-  late.sort((a, b) => a - b);
-  if (n > 100) {
+  const p99 = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length * 0.99)];
+  if (periods.length > 100) {
+    const real = periods.reduce((a, b) => a + b, 0);
     const error = (real / requested - 1) * 100;
-    row(`web: game frame period, ${(requested / n).toFixed(2)} ms delays (${n} frames)`,
-        `mean ${(real / n).toFixed(3)} ms (${error >= 0 ? '+' : ''}${error.toFixed(3)} %, ${
-            Math.abs(error) <= 0.1 ? 'met' : 'MISSED'}); wake-up lateness p99 ${
-            late[Math.floor(late.length * 0.99)].toFixed(2)} ms`,
-        'within 0.1 %');
+    row(`web: delay(${frameMs}) frame period while playing (${periods.length} frames, ${
+            (requested / periods.length).toFixed(3)} ms asked on average)`,
+        `mean ${(real / periods.length).toFixed(3)} ms (${error >= 0 ? '+' : ''}${
+            error.toFixed(3)} %, ${Math.abs(error) <= 0.1 ? 'met' : 'MISSED'}), p99 ${
+            p99(periods).toFixed(2)} ms; wake-up lateness p99 ${p99(late).toFixed(2)} ms`,
+        'mean within 0.1 %');
   } else {
-    row('web: game frame period', `not measured: only ${n} frames`, 'within 0.1 %');
+    row(`web: delay(${frameMs}) frame period`, `not measured: only ${periods.length} frames`,
+        'mean within 0.1 %');
   }
 } finally {
   await browser.close();
