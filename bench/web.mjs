@@ -138,19 +138,24 @@ try {
       '(none)');
 
   // ---- pacing of the game's delays ----
-  // The frames: wake-ups whose deadline came less than 15 ms after the one before (the
-  // mission's other delays are 20 ms and longer). Their chained deadlines add up to the
-  // delays asked for, whatever a catch-up moved in between.
+  // The frames: every step from one deadline to the next but the mission's other delays, a
+  // lost ship's run of delay(20) and the pauses of a second or more. A late wake-up moves
+  // the next deadline on (the catch-up), so a single frame's step may be as long as 20 ms;
+  // the chained deadlines of a stretch still add up to the delays asked for.
   const pairs = [];
   for (let i = 0; i + 1 < wakes.length; i += 2) if (wakes[i] > 0) pairs.push([wakes[i], wakes[i + 1]]);
+  const steps = pairs.slice(1).map((p, i) => p[0] - pairs[i][0]);
+  const twenty = (i) => i >= 0 && i < steps.length && steps[i] >= 15 && steps[i] < 25;
   const periods = [], late = [];
   let requested = 0;
-  for (let i = 1; i < pairs.length; i++) {
-    const step = pairs[i][0] - pairs[i - 1][0];
-    if (step <= 0 || step >= 15) continue;
-    requested += step;
-    periods.push(pairs[i][1] - pairs[i - 1][1]);
-    late.push(pairs[i][1] - pairs[i][0]);
+  for (let i = 0; i < steps.length; i++) {
+    if (steps[i] <= 0 || steps[i] >= 25) continue;
+    if (twenty(i) && ((twenty(i - 1) && twenty(i - 2)) || (twenty(i - 1) && twenty(i + 1)) ||
+                      (twenty(i + 1) && twenty(i + 2))))
+      continue;  // three in a row: a lost ship
+    requested += steps[i];
+    periods.push(pairs[i + 1][1] - pairs[i][1]);
+    late.push(pairs[i + 1][1] - pairs[i + 1][0]);
   }
   const p99 = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length * 0.99)];
   if (periods.length > 100) {
