@@ -29,14 +29,15 @@ double bessel_i0(double x) {
   return sum;
 }
 
-// The windowed sinc at s samples from the edge (|s| <= kLatency).
-double kernel(double s) {
+// The windowed sinc at s samples from the edge (|s| <= kLatency); i0_beta is
+// bessel_i0(kBeta), the window's peak.
+double kernel(double s, double i0_beta) {
   const double half = SquareSynth::kLatency;
   const double r = s / half;
   if (r <= -1 || r >= 1) return 0;
   const double x = 2 * kCutoff * s;
   const double sinc = x == 0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-  return 2 * kCutoff * sinc * bessel_i0(kBeta * std::sqrt(1 - r * r)) / bessel_i0(kBeta);
+  return 2 * kCutoff * sinc * bessel_i0(kBeta * std::sqrt(1 - r * r)) / i0_beta;
 }
 
 // The step less the naive unit step it replaces, kPhases + 1 rows of kTaps: row p, tap j is
@@ -44,15 +45,23 @@ double kernel(double s) {
 const std::array<float, kTableSize>& residual_table() {
   static const std::array<float, kTableSize> table = [] {
     constexpr int kPoints = SquareSynth::kTaps * kPhases + 1;
+    constexpr int kSub = 8;  // Simpson intervals per table step
+    // The kernel at every point Simpson's rule reads, n / (2 kPhases kSub) - kLatency. Each
+    // point is an exact binary fraction and the kernel is even, so each value is worked out
+    // once, for both halves; the sums below are the same as point by point.
+    constexpr int kGrid = 2 * kSub * (kPoints - 1);
+    const double i0_beta = bessel_i0(kBeta);
+    const double half_ds = 1.0 / (2 * kPhases * kSub);
+    std::vector<double> f(kGrid + 1);
+    for (int n = 0; n <= kGrid / 2; ++n)
+      f[n] = f[kGrid - n] = kernel(n * half_ds - SquareSynth::kLatency, i0_beta);
     std::vector<double> h(kPoints);  // the step at s = k / kPhases - kLatency
-    constexpr int kSub = 8;          // Simpson intervals per table step
-    const double ds = 1.0 / (kPhases * kSub);
+    const double ds = 2 * half_ds;
     double sum = 0;
     for (int k = 1; k < kPoints; ++k) {
-      const double s0 = static_cast<double>(k - 1) / kPhases - SquareSynth::kLatency;
       for (int i = 0; i < kSub; ++i) {
-        const double a = s0 + i * ds;
-        sum += ds / 6 * (kernel(a) + 4 * kernel(a + ds / 2) + kernel(a + ds));
+        const int a = 2 * ((k - 1) * kSub + i);
+        sum += ds / 6 * (f[a] + 4 * f[a + 1] + f[a + 2]);
       }
       h[k] = sum;
     }
