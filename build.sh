@@ -83,9 +83,10 @@ build_web() {
   install_missing "${web_packages[@]}"
   web_env
   say "web build (emscripten)"
-  # Optimised for size: the smaller program also compiles sooner, so the first frame comes
-  # sooner.
-  emcmake cmake -S "$here" -B "$here/build-web" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  # -O2 rather than -Os: with Asyncify the program comes out smaller as well as faster, and
+  # the first frame sooner (bench/web.mjs).
+  emcmake cmake -S "$here" -B "$here/build-web" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
   cmake --build "$here/build-web" -j"$jobs"
 }
 
