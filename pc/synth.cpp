@@ -94,6 +94,10 @@ SquareSynth::SquareSynth(int sample_rate) : rate_(std::max(sample_rate, 1)) {
   residual_table();  // built here, not in the first audio callback
 }
 
+void SquareSynth::build_table() {
+  residual_table();
+}
+
 void SquareSynth::set_tone(unsigned hz) {
   // Tones the sample rate cannot carry cleanly are not played at all.
   const bool audible = hz != 0 && hz <= static_cast<unsigned>(rate_ / 4);

@@ -24,6 +24,8 @@ class SquareSynth {
   static constexpr int kLatency = kTaps / 2;
 
   explicit SquareSynth(int sample_rate);
+  // Builds the table of band-limited steps now; otherwise the first synth builds it.
+  static void build_table();
   int rate() const { return rate_; }
   void set_tone(unsigned hz);     // 0 = silent; from the next timeline sample on
   void set_volume(float volume);  // 0..1, the square's amplitude (band-limited edges overshoot)

@@ -147,6 +147,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Waits until the page has what the program reads at its start: the game's folder from the
+  // browser's storage and a demo asked for (prerun.js).
+  zx_wait_page: function() {
+    return Asyncify.handleSleep(function(wakeUp) { Module['whenPageReady'](wakeUp); });
+  },
+
   // Sleeps until input arrives or timeout ms pass (timeout < 0: until input).
   zx_wait_input__deps: ['$ZX'],
   zx_wait_input: function(timeout) {

@@ -6,7 +6,8 @@
 extern "C" {
 void zx_web_init();
 double zx_now();  // ms, the page's clock
-// These two suspend the program and return to the browser until they are done.
+// These three suspend the program and return to the browser until they are done.
+void zx_wait_page();  // until the storage and a demo asked for are in the program's files
 void zx_sleep_until(double deadline_ms);
 void zx_wait_input(int timeout_ms);  // < 0: until input comes
 int zx_take_event(int* numbers, char* code, char* key, int size);

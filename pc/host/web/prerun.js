@@ -1,13 +1,38 @@
 // Before the program starts: the game's folder from the browser's storage, and the page's
-// parameters as the program's settings (pc/host/web/web_run.h):
+// parameters as the program's settings (pc/host/web/web_run.h). Both begin as soon as this
+// script has run, while the program's code is still compiling; the program starts as soon
+// as its code is ready, and waits for them (zx_wait_page) before it reads a setting or a
+// file.
 //   ?play=FILE   plays a demo or script from the same site (an address against the page's
 //                own; another site's is refused), as --play does
 //   &fast        with play: virtual time, as fast as the page allows
 //   ?record      records a demo while you play; it is offered for download at the end
 Module['settings'] = Module['settings'] || {};
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function() {
+// The page may have started fetching and compiling the code itself (Module.wasmCode, a
+// promise of a WebAssembly.Module), sooner than this script could.
+if (Module['wasmCode']) {
+  Module['instantiateWasm'] = function(imports, done) {
+    Module['wasmCode']
+        .then(function(code) { return WebAssembly.instantiate(code, imports); })
+        .then(function(instance) { done(instance); },
+              function(e) { abort('the program could not be loaded: ' + e); });
+    return {};
+  };
+}
+Module['preInit'] = Module['preInit'] || [];
+Module['preInit'].push(function() {
   var settings = Module['settings'];
+  // What the program waits for before it starts the game: the storage and a demo.
+  var pending = 0, whenReady = [];
+  var wait = function() { pending++; };
+  var ready = function() {
+    if (--pending > 0) return;
+    while (whenReady.length) whenReady.shift()();
+  };
+  Module['whenPageReady'] = function(f) {
+    if (pending > 0) whenReady.push(f);
+    else f();
+  };
   var params = new URLSearchParams(window.location.search);
   var say = Module['onStorage'] || function() {};
   var folder = '/zorvanix';
@@ -52,7 +77,7 @@ Module['preRun'].push(function() {
     FS.syncfs(false, function(error) { done(!error); });
   };
 
-  addRunDependency('zx-storage');
+  wait();
   var mounted = false;
   try {
     if (!window.indexedDB) throw new Error('no IndexedDB');
@@ -68,10 +93,10 @@ Module['preRun'].push(function() {
       } else {
         settings['dir'] = folder;
       }
-      removeRunDependency('zx-storage');
+      ready();
     });
   } else {
-    removeRunDependency('zx-storage');
+    ready();
   }
 
   // A demo from elsewhere is refused unread; one that cannot be had ends the run as --play
@@ -90,7 +115,7 @@ Module['preRun'].push(function() {
                  window.location.origin + ').');
       settings['play'] = '/demo/play.txt';  // not there
     } else {
-      addRunDependency('zx-demo');
+      wait();
       fetch(url.href, {credentials: 'same-origin'})
           .then(function(r) {
             if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
@@ -99,12 +124,12 @@ Module['preRun'].push(function() {
           .then(function(data) {
             FS.writeFile('/demo/play.txt', new Uint8Array(data));
             settings['play'] = '/demo/play.txt';
-            removeRunDependency('zx-demo');
+            ready();
           })
           .catch(function(e) {
             demoFailed('Cannot fetch the demo ' + play + ': ' + e.message);
             settings['play'] = '/demo/play.txt';  // not there
-            removeRunDependency('zx-demo');
+            ready();
           });
     }
   }

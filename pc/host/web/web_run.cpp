@@ -16,6 +16,7 @@
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
 #include "pc/script/recorder.h"
+#include "pc/synth.h"
 #include "pc/user_files.h"
 
 namespace pc::web {
@@ -52,6 +53,10 @@ void offer_outcome(Machine& m) {
 int run_in_page(const Program& program) {
   set_program_name(program.name);
   zx_web_init();
+  // The speaker's table takes a while to build: it is built while the page still opens the
+  // storage, then the program waits for the page.
+  SquareSynth::build_table();
+  zx_wait_page();
   const std::string dir = setting("dir");
   const std::string play = setting("play");
   const std::string record = setting("record");
