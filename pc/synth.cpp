@@ -45,7 +45,7 @@ double kernel(double s, double i0_beta) {
 const std::array<float, kTableSize>& residual_table() {
   static const std::array<float, kTableSize> table = [] {
     constexpr int kPoints = SquareSynth::kTaps * kPhases + 1;
-    constexpr int kSub = 8;  // Simpson intervals per table step
+    constexpr int kSub = 2;  // Simpson intervals per table step (8 moves no entry by 1e-8)
     // The kernel at every point Simpson's rule reads, n / (2 kPhases kSub) - kLatency. Each
     // point is an exact binary fraction and the kernel is even, so each value is worked out
     // once, for both halves; the sums below are the same as point by point.
