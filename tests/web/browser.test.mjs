@@ -488,6 +488,22 @@ test('a game running without any wait leaves the page live, and a key still reac
   }
 });
 
+test('a first visit has the browser\'s storage open before the game starts', async () => {
+  // The page opens the game's database early and hands it over; a hand-over while its
+  // first-visit set-up still ran made the storage fail now and then.
+  for (let i = 0; i < 4; i++) {
+    const context = await newContext();
+    try {
+      const page = await openGame(context);
+      assert.equal(await page.evaluate(() => Module.settings.dir), '/zorvanix', `visit ${i}`);
+      assert.doesNotMatch(await page.textContent('#message'), /Storage is not available/);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test('without the browser\'s storage the page says so and the game plays', async () => {
   const context = await newContext();
   try {

@@ -86,7 +86,7 @@ Module['preInit'].push(function() {
   } catch (e) {
     say('Storage is not available (' + e.message + '): the game plays, without saving.');
   }
-  if (mounted) {
+  var load = function() {
     FS.syncfs(true, function(error) {
       if (error) {
         say('Storage is not available (' + error + '): the game plays, without saving.');
@@ -95,6 +95,26 @@ Module['preInit'].push(function() {
       }
       ready();
     });
+  };
+  // The page's own open of the same database (index.html), once it is done: its connection
+  // is IDBFS's (a failed one leaves IDBFS to open its own and say why).
+  var early = Module['storageRequest'];
+  var takeEarly = function() {
+    if (early.error || !early.result) return;
+    if (IDBFS.DB_VERSION === 21 && IDBFS.DB_STORE_NAME === 'FILE_DATA') {
+      IDBFS.dbs[folder] = early.result;
+    } else {
+      early.result.close();
+    }
+  };
+  if (mounted && early && !early.settled) {
+    early.whenSettled = function() {
+      takeEarly();
+      load();
+    };
+  } else if (mounted) {
+    if (early) takeEarly();
+    load();
   } else {
     ready();
   }
