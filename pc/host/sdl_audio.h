@@ -27,9 +27,9 @@ class Speaker {
   void set_tone(unsigned hz, Clock::time_point origin, std::uint64_t ms) {
     timeline_.push(origin, ms, hz);
   }
-  // Where the game's timeline stands (see ToneTimeline::follow), and how far the device's
-  // clock has run ahead of it.
-  void follow(Clock::time_point origin) { timeline_.follow(origin); }
+  // Where the game's timeline stands and the game time before which it makes no more changes
+  // (see ToneTimeline::follow), and how far the device's clock has run ahead of it.
+  void follow(Clock::time_point origin, std::uint64_t until) { timeline_.follow(origin, until); }
   Clock::duration drift() const { return timeline_.drift(); }
   // While paused the speaker is silent; the tone set goes on when the pause ends.
   void set_paused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }

@@ -422,13 +422,15 @@ int SdlHost::event_timeout(const Machine& m) const {
   return timeout;
 }
 
-void SdlHost::follow_speaker(const Machine& m) {
-  const std::optional<Clock::time_point> at = chain_.timeline();
-  if (!at) return;
+Clock::time_point SdlHost::follow_speaker(const Machine& m, unsigned ms) {
   // The game's time keeps step with the sound device's clock, so that every tone stays
   // where the game put it.
-  chain_.shift(timeline_step(speaker_->drift()));
-  speaker_->follow(*chain_.timeline() - milliseconds(m.clock_ms()));
+  if (chain_.timeline()) chain_.shift(timeline_step(speaker_->drift(), milliseconds(ms)));
+  const Clock::time_point deadline = chain_.next(Clock::now(), ms);
+  // No change comes before the end of this delay on the game's clock.
+  const std::uint64_t end = m.clock_ms() + ms;
+  speaker_->follow(*chain_.timeline() - milliseconds(end), end);
+  return deadline;
 }
 
 Clock::time_point SdlHost::present_due() const {
@@ -496,8 +498,7 @@ void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
   switch (kind) {
     case WaitKind::Delay: {
       if (player_) player_->on_wait(m, kind, ms);
-      follow_speaker(m);
-      run_until(m, chain_.next(Clock::now(), ms));
+      run_until(m, follow_speaker(m, ms));
       break;
     }
     case WaitKind::Poll:

@@ -76,9 +76,9 @@ class SdlHost final : public WindowHost {
   void send_buttons(Machine& m);
   void capture(Machine& m, bool on);
   void present_if_due(Machine& m);
-  // Moves the game's timeline a little towards the sound device's clock, and tells the
-  // speaker where it stands.
-  void follow_speaker(const Machine& m);
+  // Moves the game's timeline a little towards the sound device's clock, begins a delay of
+  // ms on it, and tells the speaker where it stands. Returns the delay's deadline.
+  Clock::time_point follow_speaker(const Machine& m, unsigned ms);
   Clock::time_point present_due() const;
   // Pumps and presents until t, sleeping in between.
   void run_until(Machine& m, Clock::time_point t);

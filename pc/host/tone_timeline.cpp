@@ -40,17 +40,24 @@ std::int64_t ToneTimeline::sample_of(Clock::time_point t, int rate) const {
   return base_sample_ + samples(t - base_time_, rate);
 }
 
-Clock::duration timeline_step(Clock::duration drift) {
+Clock::duration timeline_step(Clock::duration drift, Clock::duration delay) {
   constexpr auto kDeadBand = std::chrono::microseconds(300);
-  constexpr auto kStep = std::chrono::microseconds(3);
-  if (drift > kDeadBand) return -kStep;
-  if (drift < -kDeadBand) return kStep;
+  // A long delay moves no further than a segment's bound allows (see view()).
+  constexpr Clock::duration kMostStep = std::chrono::microseconds(100);
+  const Clock::duration step = std::min<Clock::duration>(delay / 1000, kMostStep);
+  if (drift > kDeadBand) return -step;
+  if (drift < -kDeadBand) return step;
   return {};
 }
 
-void ToneTimeline::follow(Clock::time_point origin) {
-  origin_ns_.store(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(origin.time_since_epoch()).count());
+void ToneTimeline::follow(Clock::time_point origin, std::optional<std::uint64_t> until) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    origin_ns_.store(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(origin.time_since_epoch()).count());
+    horizon_ms_ = until.value_or(kNoHorizon);
+  }
+  told_.notify_one();
 }
 
 void ToneTimeline::view(Clock::time_point origin, int rate) {
@@ -64,7 +71,9 @@ void ToneTimeline::view(Clock::time_point origin, int rate) {
   segment_origin_ = origin;
   segment_sample_ = sample_of(origin, rate);
   have_segment_ = true;
+  segment_played_ = false;
   drift_count_ = 0;
+  far_count_ = 0;
   drift_ns_.store(0);
 }
 
@@ -88,10 +97,16 @@ void ToneTimeline::follow_segment(const SquareSynth& synth, Clock::time_point no
   ++drift_count_;
   if (drift_count_ < kDriftWindow) return;
   const std::int64_t best = *std::max_element(drifts_.begin(), drifts_.end());
-  if (best > lead / 2 || best < -lead / 2) {
-    // Far out (the device stalled): changes would come too late, so the segment moves.
+  const bool far = best > lead / 2 || best < -lead / 2;
+  far_count_ = far ? far_count_ + 1 : 0;
+  // A burst of early callbacks after a hiccup of the sound server leaves one window's best far
+  // out for as long as it is in the window; only a longer run is the device's own clock. A
+  // segment nothing has played on yet moves at once.
+  if (far && (!segment_played_ || far_count_ > 2 * kDriftWindow)) {
+    // Far out for good (the device stalled, or buffers more): the segment moves.
     segment_sample_ += best;
     drift_count_ = 0;
+    far_count_ = 0;
     drift_ns_.store(0);
     return;
   }
@@ -134,19 +149,44 @@ void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now)
   ++reanchors_;
 }
 
+void ToneTimeline::take() {
+  for (; shared_count_ > 0; --shared_count_) {
+    if (pending_count_ == kQueue) {
+      pending_head_ = (pending_head_ + 1) % kQueue;
+      --pending_count_;
+    }
+    pending_[(pending_head_ + pending_count_) % kQueue] = shared_[shared_head_];
+    ++pending_count_;
+    shared_head_ = (shared_head_ + 1) % kQueue;
+  }
+}
+
+bool ToneTimeline::told_up_to(std::int64_t end, int rate) {
+  if (horizon_ms_ == kNoHorizon || horizon_ms_ == given_up_) return true;
+  const std::int64_t told = origin_ns_.load();
+  if (told != kNoOrigin) view(Clock::time_point(std::chrono::nanoseconds(told)), rate);
+  if (!have_segment_) return true;
+  const std::int64_t horizon =
+      segment_sample_ + static_cast<std::int64_t>(tone_sample(horizon_ms_, rate));
+  // Further behind than a wait makes up (a key waited for, a stall), nothing is waited for.
+  return horizon >= end || end - horizon > samples(wait_, rate);
+}
+
+void ToneTimeline::await_game(const SquareSynth& synth, std::size_t n) {
+  const auto end = static_cast<std::int64_t>(synth.position() + n);
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto ready = [&] { return told_up_to(end, synth.rate()); };
+  if (ready()) return;
+  // Timed out: the game is held up; this horizon is not waited for again.
+  if (!told_.wait_for(lock, wait_, ready)) given_up_ = horizon_ms_;
+  take();
+}
+
 void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::time_point now,
                           bool paused) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (; shared_count_ > 0; --shared_count_) {
-      if (pending_count_ == kQueue) {
-        pending_head_ = (pending_head_ + 1) % kQueue;
-        --pending_count_;
-      }
-      pending_[(pending_head_ + pending_count_) % kQueue] = shared_[shared_head_];
-      ++pending_count_;
-      shared_head_ = (shared_head_ + 1) % kQueue;
-    }
+    take();
   }
   follow_clock(synth, now);
   follow_segment(synth, now);
@@ -154,6 +194,7 @@ void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::
     paused_ = paused;
     synth.set_tone(paused ? 0 : hz_);
   }
+  if (!paused_ && wait_ > Clock::duration::zero()) await_game(synth, n);
   // This block's changes at their samples, in order; the shared renderer plays them.
   const auto end = static_cast<std::int64_t>(synth.position() + n);
   std::size_t count = 0;
@@ -167,6 +208,7 @@ void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::
   }
   const std::size_t applied =
       render_timeline(synth, std::span<const ToneAt>(block_.data(), count), 0, out, n);
+  segment_played_ = segment_played_ || applied > 0;
   for (std::size_t i = 0; i < applied; ++i) {
     hz_ = pending_[pending_head_].hz;
     pending_head_ = (pending_head_ + 1) % kQueue;

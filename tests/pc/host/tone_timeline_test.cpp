@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
+#include <thread>
 #include <vector>
 
 #include "pc/synth.h"
@@ -30,7 +32,7 @@ const Stamped kTones[] = {{100, 880},  {112, 0}, {150, 440}, {175, 660}, {230, 0
 // it, all on the timeline whose 0 is t0.
 template <typename Late>
 std::vector<float> live(const std::vector<std::size_t>& sizes, Late late, std::size_t total,
-                        unsigned later_ms = 0) {
+                        unsigned later_ms = 0, std::span<const Stamped> tones = kTones) {
   ToneTimeline timeline;
   SquareSynth synth(kRate);
   std::vector<float> out(total);
@@ -39,9 +41,8 @@ std::vector<float> live(const std::vector<std::size_t>& sizes, Late late, std::s
     const std::size_t n = std::min(sizes[i % sizes.size()], total - done);
     const auto on_time = t0 + microseconds(static_cast<std::int64_t>(done) * 1'000'000 / kRate);
     const auto now = on_time + late(i);
-    for (; pushed < std::size(kTones) && t0 + milliseconds(kTones[pushed].ms + later_ms) <= now;
-         ++pushed)
-      timeline.push(t0, kTones[pushed].ms + later_ms, kTones[pushed].hz);
+    for (; pushed < tones.size() && t0 + milliseconds(tones[pushed].ms + later_ms) <= now; ++pushed)
+      timeline.push(t0, tones[pushed].ms + later_ms, tones[pushed].hz);
     timeline.render(synth, out.data() + done, n, now, false);
     done += n;
   }
@@ -49,9 +50,10 @@ std::vector<float> live(const std::vector<std::size_t>& sizes, Late late, std::s
 }
 
 // The WAV's path: the same changes at their game times.
-std::vector<float> reference(std::size_t total, unsigned later_ms = 0) {
+std::vector<float> reference(std::size_t total, unsigned later_ms = 0,
+                             std::span<const Stamped> tones = kTones) {
   std::vector<ToneAt> changes;
-  for (const Stamped& s : kTones)
+  for (const Stamped& s : tones)
     changes.push_back(ToneAt{tone_sample(s.ms + later_ms, kRate), s.hz});
   SquareSynth synth(kRate);
   std::vector<float> out(total);
@@ -113,7 +115,7 @@ TEST(ToneTimeline, ADeviceThatFellBehindIsFollowedAndTonesStayWhole) {
 }
 
 TEST(ToneTimeline, TheGameFollowsADeviceWhoseClockRunsFastAndTonesKeepTheirPlaces) {
-  // The device plays 300 ppm faster than the system clock. The game, a frame every 11 ms,
+  // The device plays 600 ppm faster than the system clock. The game, a frame every 11 ms,
   // moves its timeline as timeline_step says; a two-frame tone every 45 frames for 20 s must
   // come out exactly where the WAV has it, up to one constant lag.
   constexpr std::size_t kTotal = kRate * 20;
@@ -130,10 +132,10 @@ TEST(ToneTimeline, TheGameFollowsADeviceWhoseClockRunsFastAndTonesKeepTheirPlace
   std::uint64_t game_ms = 0;
   while (done < kTotal) {
     const auto now = t0 + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                              static_cast<double>(done) * 1e9 / kRate / 1.0003));
+                              static_cast<double>(done) * 1e9 / kRate / 1.0006));
     // The game's frames that ended by now, each followed by the changes it makes.
     for (; t0 + moved + milliseconds(game_ms + 11) <= now;) {
-      moved += timeline_step(timeline.drift());
+      moved += timeline_step(timeline.drift(), milliseconds(11));
       game_ms += 11;
       timeline.follow(t0 + moved);
       for (; pushed < tones.size() && tones[pushed].ms == game_ms; ++pushed)
@@ -152,7 +154,65 @@ TEST(ToneTimeline, TheGameFollowsADeviceWhoseClockRunsFastAndTonesKeepTheirPlace
   std::size_t differing = 0;
   for (std::size_t i = 0; i + lag < kTotal; ++i) differing += got[lag + i] != want[i];
   EXPECT_EQ(differing, 0u);
-  EXPECT_LT(moved, -milliseconds(4));  // the game did follow: 300 ppm of 20 s is 6 ms
+  EXPECT_LT(moved, -milliseconds(10));  // the game did follow: 600 ppm of 20 s is 12 ms
+}
+
+TEST(ToneTimeline, ABurstOfEarlyCallbacksLeavesTheTonesWhereTheyAre) {
+  // After a hiccup a sound server may ask for its buffer's worth early: for eleven callbacks
+  // (a quiet stretch of the game) the device runs 8 ms ahead, then as before. That is no
+  // change of the device's clock; no tone may move.
+  constexpr std::size_t kTotal = kRate;
+  const auto lag = static_cast<std::size_t>(ToneTimeline::kLead.count() * kRate / 1000);
+  const auto late = [](std::size_t i) {
+    return i >= 42 && i <= 52 ? microseconds(-8000) : microseconds(i % 3 == 0 ? 0 : 700);
+  };
+  const Stamped tones[] = {{100, 880}, {112, 0}, {600, 700}, {640, 0}, {800, 1200}, {812, 0}};
+  const std::vector<float> got = live({256}, late, kTotal + lag, 0, tones);
+  const std::vector<float> want = reference(kTotal, 0, tones);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < kTotal; ++i) differing += got[lag + i] != want[i];
+  EXPECT_EQ(differing, 0u);
+}
+
+TEST(ToneTimeline, ACallbackWaitsForAGameStillBusyAfterTheChangesTime) {
+  // The game's delay ends at 100 ms, but it makes its change there only after the audio thread
+  // has begun the callback that plays it: that callback waits for it.
+  constexpr std::size_t kTotal = kRate / 4;
+  ToneTimeline timeline(ToneTimeline::kLead, std::chrono::seconds(10));
+  SquareSynth synth(kRate);
+  std::vector<float> got(kTotal);
+  timeline.follow(t0, 100);  // in a delay until game time 100
+  std::thread game;
+  bool ended = false;
+  for (std::size_t done = 0; done < kTotal;) {
+    const auto now = t0 + microseconds(static_cast<std::int64_t>(done) * 1'000'000 / kRate);
+    if (!game.joinable() && now >= t0 + milliseconds(100)) {
+      game = std::thread([&timeline] {
+        std::this_thread::sleep_for(milliseconds(20));  // busy
+        timeline.push(t0, 100, 880);
+        timeline.follow(t0, 112);
+      });
+    }
+    if (!ended && now >= t0 + milliseconds(112)) {
+      game.join();
+      timeline.push(t0, 112, 0);
+      timeline.follow(t0, 1000);
+      ended = true;
+    }
+    const std::size_t n = std::min<std::size_t>(256, kTotal - done);
+    timeline.render(synth, got.data() + done, n, now, false);
+    done += n;
+  }
+  if (game.joinable()) game.join();
+  const std::vector<ToneAt> changes = {{tone_sample(100, kRate), 880},
+                                       {tone_sample(112, kRate), 0}};
+  SquareSynth reference_synth(kRate);
+  std::vector<float> want(kTotal);
+  render_timeline(reference_synth, changes, 0, want.data(), kTotal);
+  const auto lag = static_cast<std::size_t>(ToneTimeline::kLead.count() * kRate / 1000);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + lag < kTotal; ++i) differing += got[lag + i] != want[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 TEST(ToneTimeline, AChangeThatCameTooLatePlaysAtOnceAndPausesSilence) {
