@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,15 @@ int main(int argc, char** argv) {
         target);
     return 1;
   }
-  // The live output runs a constant latency behind: the first tone sets it.
-  const long offset = b[0].start - a[0].start;
+  // The live output runs a constant latency behind: the one most tones share. (The first
+  // tone alone would count every later tone as moved when only the first one was.)
   const std::size_t n = std::min(a.size(), b.size());
+  std::map<long, std::size_t> offsets;
+  for (std::size_t i = 0; i < n; ++i) ++offsets[b[i].start - a[i].start];
+  const long offset =
+      std::max_element(offsets.begin(), offsets.end(), [](const auto& x, const auto& y) {
+        return x.second < y.second;
+      })->first;
   long worst_start = 0, worst_length = 0, worst_gap = 0;
   std::size_t exact = 0;
   for (std::size_t i = 0; i < n; ++i) {
