@@ -83,10 +83,12 @@ build_web() {
   install_missing "${web_packages[@]}"
   web_env
   say "web build (emscripten)"
-  # -O2 rather than -Os: with Asyncify the program comes out smaller as well as faster, and
-  # the first frame sooner (bench/web.mjs).
+  # The code compiled at -O2 rather than -Os: with Asyncify the program comes out smaller as
+  # well as faster, and the first frame sooner (bench/web.mjs). Linked at -Os: the page's
+  # script and the program shrink a little more, and run no slower.
   emcmake cmake -S "$here" -B "$here/build-web" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Os >/dev/null
   cmake --build "$here/build-web" -j"$jobs"
 }
 
