@@ -62,30 +62,43 @@ void sleep_floor() {
              "(none: the floor under the delay rows)");
 }
 
+// Each delay's return against the chain of its deadlines. A run of delay(1)s wakes only to
+// show or read something, returning at once in between (ahead of real time); the wake-ups it
+// makes are measured.
 void delay_entry() {
   graphics_with_grey_ramp();
   sleep_floor();
   for (unsigned p : {1u, 10u, 16u}) {
     for (int i = 0; i < 20; ++i) dos::delay(p);  // settle the chain and the first present
-    std::vector<double> error_ms;
-    error_ms.reserve(waits);
-    auto last = Clock::now();
-    for (int i = 0; i < waits; ++i) {
+    dos::delay(10);                              // and end on a wake-up
+    std::vector<double> late_ms;
+    late_ms.reserve(waits);
+    const auto first = Clock::now();
+    auto last_woke = first;
+    int last_k = 0;
+    for (int k = 1; k <= waits; ++k) {
       dos::delay(p);
       const auto now = Clock::now();
-      error_ms.push_back(std::chrono::duration<double, std::milli>(now - last).count() - p);
-      last = now;
+      const double late =
+          std::chrono::duration<double, std::milli>(now - first).count() - double(k) * p;
+      if (late < -0.5) continue;  // ran ahead: no wake-up
+      late_ms.push_back(late);
+      last_woke = now;
+      last_k = k;
     }
-    const double mean_pct = bench::mean(error_ms) / p * 100.0;
-    std::vector<double> abs_ms;
-    for (double e : error_ms) abs_ms.push_back(e < 0 ? -e : e);
-    const double p99 = bench::percentile(abs_ms, 99);
-    const bool met = mean_pct > -0.5 && mean_pct < 0.5 && p99 < 0.3;
-    bench::row("delay(" + std::to_string(p) + ") accuracy, " + label + " (" +
-                   std::to_string(waits) + " waits)",
-               "mean period error " + bench::fmt("%+.3f", mean_pct) + " % of P, p99 abs error " +
-                   bench::fmt("%.3f", p99) + " ms (" + bench::verdict(met) + ")",
-               "mean within 0.5 % of P, p99 < 0.3 ms");
+    const double mean_pct =
+        last_k == 0
+            ? 0.0
+            : (std::chrono::duration<double, std::milli>(last_woke - first).count() / last_k - p) /
+                  p * 100.0;
+    const double p99 = late_ms.empty() ? 0.0 : bench::percentile(late_ms, 99);
+    const bool met = !late_ms.empty() && mean_pct > -0.5 && mean_pct < 0.5 && p99 < 0.3;
+    bench::row(
+        "delay(" + std::to_string(p) + ") accuracy, " + label + " (" + std::to_string(waits) +
+            " waits, " + std::to_string(late_ms.size()) + " wake-ups)",
+        "mean period error " + bench::fmt("%+.3f", mean_pct) + " % of P, wake-ups late by p99 " +
+            bench::fmt("%.3f", p99) + " ms (" + bench::verdict(met) + ")",
+        "mean within 0.5 % of P, p99 < 0.3 ms");
   }
   dos::exit(0);
 }

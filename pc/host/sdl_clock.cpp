@@ -50,9 +50,7 @@ Clock::duration refresh_period(int hz) {
 }  // namespace
 
 bool PresentPacer::due(Clock::time_point now) const {
-  // Half a millisecond early is still the same refresh, and keeps a game that draws at exactly
-  // the display's rate from skipping every other frame through wake-up jitter.
-  return now + std::chrono::microseconds(500) >= mark_;
+  return now >= due_from();
 }
 
 void PresentPacer::presented(Clock::time_point now, int hz) {

@@ -45,8 +45,13 @@ class PresentPacer {
   void presented(Clock::time_point now, int hz);
   // The time from which a present is due (the epoch before the first).
   Clock::time_point due_at() const { return mark_; }
+  // The first moment at which due() holds.
+  Clock::time_point due_from() const { return mark_ - kEarly; }
 
  private:
+  // Half a millisecond early is still the same refresh, and keeps a game that draws at
+  // exactly the display's rate from skipping every other frame through wake-up jitter.
+  static constexpr Clock::duration kEarly = std::chrono::microseconds(500);
   Clock::time_point grid_{};  // one refresh after another
   Clock::time_point mark_{};  // the grid, or half a refresh after the last present if later
 };

@@ -29,6 +29,10 @@ using std::chrono::milliseconds;
 
 // A long wait still pumps the window this often, so it stays responsive.
 constexpr auto kPumpInterval = milliseconds(15);
+// Delays this short may pass without a wake-up of their own (see SdlHost::delay); the
+// window is still pumped this often, at the wake-up of a present while the picture changes.
+constexpr auto kRunAheadDelay = milliseconds(4);
+constexpr auto kRunAheadPump = milliseconds(20);
 // The game pauses for a whole second only after a lost life.
 constexpr unsigned kLostLifePauseMs = 1000;
 // Longest real-time pause a script may ask for before a key wait.
@@ -370,6 +374,7 @@ void SdlHost::end_note_if_due() {
 }
 
 Clock::duration SdlHost::pump(Machine& m) {
+  pumped_ = Clock::now();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(m, e);
   end_note_if_due();
@@ -438,11 +443,12 @@ Clock::time_point SdlHost::present_due() const {
 }
 
 void SdlHost::present_if_due(Machine& m) {
-  if (!video_->needs_present(m) || !pacer_.due(Clock::now())) return;
+  if (!pacer_.due(Clock::now()) || !video_->needs_present(m)) return;  // the cheap test first
   const auto start = Clock::now();
   video_->present(m);
   const auto end = Clock::now();
   pacer_.presented(end, video_->refresh_hz());
+  presented_at_ = start;
   // A running estimate of what a present costs, so one is not begun too near a deadline.
   const auto took = end - start;
   present_cost_ = presented_ ? (present_cost_ * 7 + took) / 8 : took;
@@ -463,14 +469,53 @@ void SdlHost::run_until(Machine& m, Clock::time_point t) {
     }
     const auto after = Clock::now();
     if (t - after > kPumpInterval + milliseconds(5)) {
-      sleep_until(after + kPumpInterval);
+      sleep(after + kPumpInterval);
       continue;
     }
     // The last sleep: the next wait, a moment away, pumps the window.
-    sleep_until(t);
+    sleep(t);
     chain_.woke(Clock::now());
     return;
   }
+}
+
+void SdlHost::sleep(Clock::time_point t) {
+  sleep_until(t);
+  ++sleeps_;
+}
+
+Clock::time_point SdlHost::next_moment(const Machine& m) const {
+  Clock::time_point at = pumped_ + kRunAheadPump;
+  if (note_until_) at = std::min(at, *note_until_);
+  if (const auto repeat = repeat_.next_due()) at = std::min(at, opened_ + milliseconds(*repeat));
+  if (const auto pad = pads_->next_due()) at = std::min(at, opened_ + milliseconds(*pad));
+  // Asked last: comparing the picture costs more than the rest.
+  if (pacer_.due_from() < at && video_->needs_present(m)) at = pacer_.due_from();
+  return at;
+}
+
+void SdlHost::catch_up() {
+  const auto drawn = chain_.timeline();
+  if (drawn && *drawn > Clock::now()) sleep(*drawn);
+}
+
+void SdlHost::delay(Machine& m, unsigned ms) {
+  const auto now = Clock::now();
+  // What the game has just drawn stands for this moment of its timeline, until t.
+  const auto drawn = chain_.timeline().value_or(now);
+  const auto t = follow_speaker(m, ms);
+  const auto due = next_moment(m);
+  // A run of short delays (a wipe drawn a tile at a time) need not wake for each: while
+  // nothing is to be shown or read before a delay ends, it ends at once and the game runs
+  // ahead on its exact timeline (its tones are stamped there), and real time catches up
+  // with it at the next moment that counts. The picture shown at any moment is still the
+  // one the game held at that moment of its timeline; input is read at every present, and
+  // at least every kRunAheadPump.
+  // A delay(0) is the game asking the machine to look around: that always reads the window.
+  const bool short_delay = ms > 0 && milliseconds(ms) <= kRunAheadDelay;
+  if (short_delay && due > std::max(now, drawn) && t < due) return;
+  if (due <= drawn) catch_up();
+  run_until(m, t);
 }
 
 void SdlHost::wait_for_key(Machine& m) {
@@ -498,15 +543,17 @@ void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
   switch (kind) {
     case WaitKind::Delay: {
       if (player_) player_->on_wait(m, kind, ms);
-      run_until(m, follow_speaker(m, ms));
+      delay(m, ms);
       break;
     }
     case WaitKind::Poll:
       if (player_) player_->on_wait(m, kind, ms);
+      catch_up();
       pump(m);
       present_if_due(m);
       break;
     case WaitKind::Key:
+      catch_up();
       if (!player_) {
         wait_for_key(m);
         chain_.restart_at(Clock::now());  // the timeline goes on from the key

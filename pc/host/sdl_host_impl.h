@@ -43,6 +43,11 @@ class SdlHost final : public WindowHost {
   bool mouse_captured() const { return captured_; }
   bool speaker_paused() const { return speaker_->paused(); }
   const Controllers& controllers() const { return *pads_; }
+  // For the tests: the game's timeline, the real time of the last present, and how often
+  // the host slept.
+  std::optional<Clock::time_point> timeline() const { return chain_.timeline(); }
+  Clock::time_point presented_at() const { return presented_at_; }
+  unsigned long sleeps() const { return sleeps_; }
   void set_screenshot_dir(std::string dir) { shot_dir_ = std::move(dir); }
 
  private:
@@ -82,6 +87,14 @@ class SdlHost final : public WindowHost {
   Clock::time_point present_due() const;
   // Pumps and presents until t, sleeping in between.
   void run_until(Machine& m, Clock::time_point t);
+  // A delay of ms on the chain; a short one may return at once (see there).
+  void delay(Machine& m, unsigned ms);
+  // The first real moment at which something must be shown or read: a present falling due,
+  // the next pump of the window, a key's or a controller's repeat, the end of the note.
+  Clock::time_point next_moment(const Machine& m) const;
+  // When the game has run ahead of real time, sleeps until real time reaches it.
+  void catch_up();
+  void sleep(Clock::time_point t);
   void wait_for_key(Machine& m);
   void take_screenshot(const Machine& m);
   // The window's title names the screenshot just taken, for a moment.
@@ -100,6 +113,9 @@ class SdlHost final : public WindowHost {
   bool presented_ = false;
   PresentPacer pacer_;
   Clock::duration present_cost_{};
+  Clock::time_point presented_at_{};
+  Clock::time_point pumped_{};  // the last pump of the window
+  unsigned long sleeps_ = 0;
   bool closing_ = false;  // the window was closed: the run ends at the end of this pump
   bool captured_ = false;
   bool focused_ = false;

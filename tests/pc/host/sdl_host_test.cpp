@@ -125,6 +125,46 @@ TEST_F(SdlHostTest, RunsAProgramAndEndsWhenTheWindowCloses) {
   EXPECT_EQ(shown_after(shown + 3), shown + 3);
 }
 
+TEST_F(SdlHostTest, ARunOfShortDelaysWakesOnlyToShowOrRead) {
+  SdlOptions options;
+  options.mute = true;
+  auto host = open(options);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_mode(0x13);
+  m.wait(WaitKind::Delay, 12);  // the chain begins, the first picture is shown
+  const Clock::time_point start = *host->timeline();
+  const std::uint64_t clock = m.clock_ms();
+  const auto sleeps = host->sleeps();
+  const auto presents = host->presents();
+  constexpr int kRun = 300, kKeyAt = 100;
+  int key_seen = -1;
+  for (int i = 0; i < kRun; ++i) {
+    m.vram()[i] = static_cast<std::uint8_t>(1 + i % 200);  // a wipe: a new picture each delay
+    if (i == kKeyAt) push_key(SDL_SCANCODE_A);
+    const Clock::time_point drawn = *host->timeline();
+    const auto before = host->presents();
+    m.wait(WaitKind::Delay, 1);
+    // What is shown is the picture the game held at that moment of its timeline.
+    if (host->presents() != before) {
+      EXPECT_GE(host->presented_at(), drawn) << "delay " << i;
+    }
+    if (key_seen < 0 && m.key_waiting()) key_seen = i;
+  }
+  // The timeline is the chain of the delays, exactly.
+  EXPECT_EQ(*host->timeline(), start + std::chrono::milliseconds(kRun));
+  EXPECT_EQ(m.clock_ms(), clock + kRun);
+  // The picture was shown along the way; input was read within a pump's interval of
+  // game time; the host slept for the presents and pumps, not once a delay.
+  EXPECT_GE(host->presents() - presents, 5u);
+  EXPECT_GE(key_seen, kKeyAt);
+  EXPECT_LE(key_seen, kKeyAt + 21);
+  EXPECT_LT(host->sleeps() - sleeps, static_cast<unsigned long>(kRun / 4));
+  // Any other wait lets real time catch up with the game first.
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_GE(Clock::now(), start + std::chrono::milliseconds(kRun));
+}
+
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheRunFromAnyWait) {
   for (WaitKind kind : {WaitKind::Delay, WaitKind::Poll, WaitKind::Key}) {
     for (bool quit : {false, true}) {
@@ -304,7 +344,7 @@ TEST_F(SdlHostTest, MouseIsHeldWhileFocusedAndLetGoByTheChord) {
   push_motion(2, 1);
   push_button(SDL_BUTTON_LEFT, true);
   push_button(SDL_BUTTON_RIGHT, true);
-  m.wait(WaitKind::Delay, 1);
+  m.wait(WaitKind::Delay, 10);  // long enough to be woken for: it reads the window
   EXPECT_TRUE(host->mouse_captured());
   EXPECT_EQ(m.take_motion(), (std::pair<std::int16_t, std::int16_t>{7, -2}));
   EXPECT_EQ(m.buttons(), 3);
