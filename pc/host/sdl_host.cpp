@@ -514,7 +514,7 @@ void SdlHost::delay(Machine& m, unsigned ms) {
   // A delay(0) is the game asking the machine to look around: that always reads the window.
   const bool short_delay = ms > 0 && milliseconds(ms) <= kRunAheadDelay;
   if (short_delay && due > std::max(now, drawn) && t < due) return;
-  if (due <= drawn) catch_up();
+  if (drawn > now && due <= drawn) sleep(drawn);  // real time catches up with the game
   run_until(m, t);
 }
 

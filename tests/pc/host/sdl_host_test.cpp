@@ -160,9 +160,20 @@ TEST_F(SdlHostTest, ARunOfShortDelaysWakesOnlyToShowOrRead) {
   EXPECT_GE(key_seen, kKeyAt);
   EXPECT_LE(key_seen, kKeyAt + 21);
   EXPECT_LT(host->sleeps() - sleeps, static_cast<unsigned long>(kRun / 4));
+  // A longer delay shows the game's picture at its own moment, not at the delay's end.
+  m.wait(WaitKind::Delay, 40);  // nothing new: the next present is due at once
+  m.vram()[0] = 0;
+  const Clock::time_point drawn = *host->timeline();
+  const auto before = host->presents();
+  m.wait(WaitKind::Delay, 100);
+  EXPECT_EQ(host->presents(), before + 1);
+  EXPECT_GE(host->presented_at(), drawn);
+  EXPECT_LT(host->presented_at(), drawn + std::chrono::milliseconds(50));
   // Any other wait lets real time catch up with the game first.
+  m.vram()[0] = 1;
+  m.wait(WaitKind::Delay, 1);
   m.wait(WaitKind::Poll, 0);
-  EXPECT_GE(Clock::now(), start + std::chrono::milliseconds(kRun));
+  EXPECT_GE(Clock::now(), *host->timeline());
 }
 
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheRunFromAnyWait) {
