@@ -81,19 +81,22 @@ mergeInto(LibraryManager.library, {
     onActivity: function() {
       ZX.push([5, 0, 0, '', '']);
     },
-    // The page parameter ?rate=N asks for that sample rate (the browser resamples).
-    resumeAudio: function() {
+    // The page parameter ?rate=N asks for that sample rate (the browser resamples). The page
+    // may have made the context already (Module.audioContext, a function that makes it once).
+    makeAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
-      if (!ZX.audio && Context) {
-        var options = {latencyHint: 'interactive'};
-        var rate = Number(new URLSearchParams(window.location.search).get('rate'));
-        if (rate >= 8000 && rate <= 192000) options.sampleRate = rate;
-        try {
-          ZX.audio = new Context(options);
-        } catch (e) {
-          ZX.audio = null;
-        }
+      if (!Context) return null;
+      var options = {latencyHint: 'interactive'};
+      var rate = Number(new URLSearchParams(window.location.search).get('rate'));
+      if (rate >= 8000 && rate <= 192000) options.sampleRate = rate;
+      try {
+        return new Context(options);
+      } catch (e) {
+        return null;
       }
+    },
+    resumeAudio: function() {
+      if (!ZX.audio) ZX.audio = Module['audioContext'] ? Module['audioContext']() : ZX.makeAudio();
       if (ZX.audio && ZX.audio.state === 'suspended' && !ZX.audioHeld) ZX.audio.resume();
     },
   },
