@@ -484,13 +484,14 @@ void SdlHost::sleep(Clock::time_point t) {
   ++sleeps_;
 }
 
-Clock::time_point SdlHost::next_moment(const Machine& m) const {
+Clock::time_point SdlHost::next_moment(const Machine& m, Clock::time_point until) const {
   Clock::time_point at = pumped_ + kRunAheadPump;
   if (note_until_) at = std::min(at, *note_until_);
   if (const auto repeat = repeat_.next_due()) at = std::min(at, opened_ + milliseconds(*repeat));
   if (const auto pad = pads_->next_due()) at = std::min(at, opened_ + milliseconds(*pad));
-  // Asked last: comparing the picture costs more than the rest.
-  if (pacer_.due_from() < at && video_->needs_present(m)) at = pacer_.due_from();
+  // Asked last, and only when it counts: comparing the picture costs more than the rest.
+  const auto present = pacer_.due_from();
+  if (present < at && present <= until && video_->needs_present(m)) at = present;
   return at;
 }
 
@@ -504,7 +505,7 @@ void SdlHost::delay(Machine& m, unsigned ms) {
   // What the game has just drawn stands for this moment of its timeline, until t.
   const auto drawn = chain_.timeline().value_or(now);
   const auto t = follow_speaker(m, ms);
-  const auto due = next_moment(m);
+  const auto due = next_moment(m, std::max({now, drawn, t}));
   // A run of short delays (a wipe drawn a tile at a time) need not wake for each: while
   // nothing is to be shown or read before a delay ends, it ends at once and the game runs
   // ahead on its exact timeline (its tones are stamped there), and real time catches up

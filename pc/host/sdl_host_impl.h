@@ -90,8 +90,9 @@ class SdlHost final : public WindowHost {
   // A delay of ms on the chain; a short one may return at once (see there).
   void delay(Machine& m, unsigned ms);
   // The first real moment at which something must be shown or read: a present falling due,
-  // the next pump of the window, a key's or a controller's repeat, the end of the note.
-  Clock::time_point next_moment(const Machine& m) const;
+  // the next pump of the window, a key's or a controller's repeat, the end of the note. Exact
+  // up to until; a later answer only says that it is later.
+  Clock::time_point next_moment(const Machine& m, Clock::time_point until) const;
   // When the game has run ahead of real time, sleeps until real time reaches it.
   void catch_up();
   void sleep(Clock::time_point t);
