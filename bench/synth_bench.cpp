@@ -11,7 +11,7 @@
 
 #include "bench/stats.h"
 #include "pc/synth.h"
-#include "tests/support/spectrum.h"
+#include "tests/support/tone_aliases.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::vector<float> steady(int rate, unsigned hz) {
   return out;
 }
 
-void spectrum_row(int rate, int tones) {
+void alias_row(int rate, int tones) {
   double worst = 1e9, worst_at = 0;
   unsigned worst_hz = 0;
   int measured = 0;
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     }
   }
   if (tones < 1) tones = 1;
-  for (int rate : {44100, 48000}) spectrum_row(rate, tones);
+  for (int rate : {44100, 48000}) alias_row(rate, tones);
   for (unsigned hz : {440u, 8000u}) cost_row(48000, hz);
   return 0;
 }

@@ -10,11 +10,11 @@ namespace pc {
 
 namespace {
 
-using Kind = OptionSpec::Kind;
+using Kind = OptionRow::Kind;
 
 // The table: name, kind, value's name, range, help line, what the option sets, and what
 // else the manual page says of it.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"--dir", Kind::Path, "DIR", 0, 0, "keep the game's files and screenshots in DIR",
      [](Options& o, const std::string& v, int) { o.dir = v; },
      "DIR must exist; it stands for the data folder (see FILES). For example, --dir . keeps "
@@ -75,9 +75,9 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const std::string&, int) { o.version = true; }},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const OptionRow* find_option(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name) return &row;
   }
   return nullptr;
 }
@@ -124,15 +124,15 @@ void check_combinations(const Options& o) {
 }
 
 // "--scale N", or the bare name of a flag.
-std::string synopsis(const OptionSpec& spec) {
-  std::string s(spec.name);
-  if (!spec.value.empty()) s.append(" ").append(spec.value);
+std::string synopsis(const OptionRow& row) {
+  std::string s(row.name);
+  if (!row.value.empty()) s.append(" ").append(row.value);
   return s;
 }
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() {
+std::span<const OptionRow> option_table() {
   return kOptions;
 }
 
@@ -145,11 +145,11 @@ Options parse_options(int argc, char** argv) {
       inline_value = arg.substr(eq + 1);
       arg.resize(eq);
     }
-    const OptionSpec* spec = find_option(arg);
-    if (spec == nullptr) throw UsageError{"unknown option '" + arg + "' (try --help)"};
-    if (spec->kind == Kind::Flag) {
+    const OptionRow* row = find_option(arg);
+    if (row == nullptr) throw UsageError{"unknown option '" + arg + "' (try --help)"};
+    if (row->kind == Kind::Flag) {
       if (inline_value) throw UsageError{arg + " takes no value"};
-      spec->set(o, {}, 0);
+      row->set(o, {}, 0);
       continue;
     }
     std::string value;
@@ -160,9 +160,9 @@ Options parse_options(int argc, char** argv) {
       value = argv[++i];
     }
     int number = 0;
-    if (spec->kind == Kind::Number) number = parse_int(arg, value, spec->min, spec->max);
-    if (spec->kind == Kind::Path && value.empty()) throw UsageError{arg + " needs a file name"};
-    spec->set(o, value, number);
+    if (row->kind == Kind::Number) number = parse_int(arg, value, row->min, row->max);
+    if (row->kind == Kind::Path && value.empty()) throw UsageError{arg + " needs a file name"};
+    row->set(o, value, number);
   }
   check_combinations(o);
   return o;
@@ -171,10 +171,10 @@ Options parse_options(int argc, char** argv) {
 std::string usage_text(std::string_view program) {
   constexpr std::size_t kHelpColumn = 20;  // where the help lines start, after the indent
   std::string text = "usage: " + std::string(program) + " [options]\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string line = synopsis(spec);
+  for (const OptionRow& row : kOptions) {
+    std::string line = synopsis(row);
     line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
-    text.append("  ").append(line).append(spec.help).append("\n");
+    text.append("  ").append(line).append(row.help).append("\n");
   }
   return text;
 }
@@ -205,14 +205,14 @@ std::string sentence(std::string_view help) {
 
 std::string manual_options() {
   std::string text;
-  for (const OptionSpec& spec : kOptions) {
+  for (const OptionRow& row : kOptions) {
     text.append(".TP\n");
-    if (spec.value.empty())
-      text.append(".B ").append(roff(spec.name)).append("\n");
+    if (row.value.empty())
+      text.append(".B ").append(roff(row.name)).append("\n");
     else
-      text.append(".BI ").append(roff(spec.name)).append(" \" ").append(spec.value).append("\"\n");
-    text.append(roff(sentence(spec.help))).append("\n");
-    if (!spec.more.empty()) text.append(roff(spec.more)).append("\n");
+      text.append(".BI ").append(roff(row.name)).append(" \" ").append(row.value).append("\"\n");
+    text.append(roff(sentence(row.help))).append("\n");
+    if (!row.more.empty()) text.append(roff(row.more)).append("\n");
   }
   return text;
 }

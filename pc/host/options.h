@@ -26,7 +26,7 @@ struct UsageError {
   std::string message;
 };
 
-struct OptionSpec {
+struct OptionRow {
   enum class Kind {
     Flag,    // takes no value
     Number,  // a whole number in min..max
@@ -43,7 +43,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-std::span<const OptionSpec> option_table();
+std::span<const OptionRow> option_table();
 
 // The options of a command line (argv[0] is skipped). Throws UsageError.
 Options parse_options(int argc, char** argv);

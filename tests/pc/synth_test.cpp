@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/wav.h"
-#include "tests/support/spectrum.h"
+#include "tests/support/tone_aliases.h"
 
 namespace pc {
 namespace {

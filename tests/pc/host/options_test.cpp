@@ -13,22 +13,22 @@
 namespace pc {
 namespace {
 
-std::string synopsis(const OptionSpec& spec) {
-  std::string s(spec.name);
-  if (!spec.value.empty()) s.append(" ").append(spec.value);
+std::string synopsis(const OptionRow& row) {
+  std::string s(row.name);
+  if (!row.value.empty()) s.append(" ").append(row.value);
   return s;
 }
 
 TEST(OptionTable, EveryRowIsComplete) {
   std::set<std::string_view> names;
-  for (const OptionSpec& spec : option_table()) {
-    EXPECT_EQ(spec.name.substr(0, 2), "--") << spec.name;
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name << " twice";
-    EXPECT_FALSE(spec.help.empty()) << spec.name;
-    EXPECT_NE(spec.set, nullptr) << spec.name;
-    EXPECT_EQ(spec.value.empty(), spec.kind == OptionSpec::Kind::Flag) << spec.name;
-    if (spec.kind == OptionSpec::Kind::Number) {
-      EXPECT_LE(spec.min, spec.max) << spec.name;
+  for (const OptionRow& row : option_table()) {
+    EXPECT_EQ(row.name.substr(0, 2), "--") << row.name;
+    EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
+    EXPECT_FALSE(row.help.empty()) << row.name;
+    EXPECT_NE(row.set, nullptr) << row.name;
+    EXPECT_EQ(row.value.empty(), row.kind == OptionRow::Kind::Flag) << row.name;
+    if (row.kind == OptionRow::Kind::Number) {
+      EXPECT_LE(row.min, row.max) << row.name;
     }
   }
 }
@@ -36,8 +36,8 @@ TEST(OptionTable, EveryRowIsComplete) {
 TEST(OptionTable, HelpListsEveryOptionOnItsOwnLine) {
   const std::string help = usage_text("prog");
   EXPECT_EQ(help.substr(0, help.find('\n')), "usage: prog [options]");
-  for (const OptionSpec& spec : option_table()) {
-    EXPECT_NE(help.find("\n  " + synopsis(spec) + " "), std::string::npos) << spec.name;
+  for (const OptionRow& row : option_table()) {
+    EXPECT_NE(help.find("\n  " + synopsis(row) + " "), std::string::npos) << row.name;
   }
 }
 
@@ -97,7 +97,7 @@ TEST(OptionTable, ReadmeListsTheSameOptions) {
   const std::map<std::string, int> readme = readme_options();
   ASSERT_FALSE(readme.empty()) << "no table of options in README.md";
   std::set<std::string> table;
-  for (const OptionSpec& spec : option_table()) table.insert(synopsis(spec));
+  for (const OptionRow& row : option_table()) table.insert(synopsis(row));
   for (const std::string& option : table) {
     auto it = readme.find(option);
     if (it == readme.end()) {

@@ -1,5 +1,5 @@
-// The spectrum of a steady tone, and how far its strongest alias lies under the fundamental.
-// Shared by the synth's tests and the sound benchmark.
+// What a steady tone holds besides its harmonics: how far its strongest alias lies under the
+// fundamental. Shared by the synth's tests and the sound benchmark.
 //
 // A square of a whole number of Hz sampled at a whole-number rate repeats exactly once a
 // second, so the DFT of exactly one second of it (rate samples, no window) puts every line
