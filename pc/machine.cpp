@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 
 #include "pc/say.h"
@@ -119,6 +120,18 @@ Machine& machine() {
 
 void set_machine(Machine* m) {
   g_machine = m;
+}
+
+int run_entry(void (*entry)()) {
+  try {
+    entry();
+  } catch (const ProgramExit& e) {
+    return e.status;
+  } catch (const std::exception& e) {
+    say(e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace pc

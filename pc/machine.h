@@ -24,6 +24,20 @@ inline constexpr int kPaletteBytes = 768;
 constexpr std::uint8_t dac_level(std::uint8_t v) {
   return static_cast<std::uint8_t>((v & 63) * 255 / 63);
 }
+
+// The DAC's 256 colours as opaque 32-bit pixels, each level at its shift (the byte order of
+// the picture that takes them).
+struct PixelOrder {
+  int red, green, blue;
+};
+inline void dac_pixels(const std::array<std::uint8_t, kPaletteBytes>& dac, PixelOrder order,
+                       std::array<std::uint32_t, 256>& out) {
+  for (int c = 0; c < 256; ++c) {
+    out[c] = 0xFF000000u | std::uint32_t{dac_level(dac[c * 3])} << order.red |
+             std::uint32_t{dac_level(dac[c * 3 + 1])} << order.green |
+             std::uint32_t{dac_level(dac[c * 3 + 2])} << order.blue;
+  }
+}
 inline constexpr int kKeyBufferSize = 15;
 
 enum class WaitKind {
@@ -41,6 +55,10 @@ struct ToneChange {
 struct ProgramExit {
   int status = 0;
 };
+
+// Runs a program's entry to its end: its exit status, or 1 (said in one line) when an error
+// ends it.
+int run_entry(void (*entry)());
 
 class Machine;
 

@@ -232,14 +232,7 @@ int run(int argc, char** argv, const Program& program) {
     }
     if (recorder) m.set_observer(recorder.get());
     set_machine(&m);
-    try {
-      program.entry();
-    } catch (const ProgramExit& e) {
-      status = e.status;
-    } catch (const std::exception& e) {
-      say(e.what());
-      status = 1;
-    }
+    status = run_entry(program.entry);
     m.set_observer(nullptr);
     try {
       // A replay must end where this run ended: in the host's wait, or by the game itself.

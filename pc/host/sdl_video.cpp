@@ -177,13 +177,7 @@ bool Video::needs_present(const Machine& m) const {
 
 void Video::update_colours(const Machine& m) {
   if (m.dac_generation() == argb_generation_) return;
-  const auto& dac = m.dac();
-  for (int c = 0; c < 256; ++c) {
-    const std::uint32_t r = dac_level(dac[c * 3]);
-    const std::uint32_t g = dac_level(dac[c * 3 + 1]);
-    const std::uint32_t b = dac_level(dac[c * 3 + 2]);
-    argb_[c] = 0xFF000000u | r << 16 | g << 8 | b;
-  }
+  dac_pixels(m.dac(), PixelOrder{16, 8, 0}, argb_);
   argb_generation_ = m.dac_generation();
 }
 

@@ -314,13 +314,7 @@ void WebHost::present() {
   }
   if (m.dac_generation() != colours_generation_) {
     // The canvas takes bytes in the order red, green, blue, alpha.
-    const auto& dac = m.dac();
-    for (int c = 0; c < 256; ++c) {
-      const std::uint32_t r = dac_level(dac[c * 3]);
-      const std::uint32_t g = dac_level(dac[c * 3 + 1]);
-      const std::uint32_t b = dac_level(dac[c * 3 + 2]);
-      colours_[c] = 0xFF000000u | b << 16 | g << 8 | r;
-    }
+    dac_pixels(m.dac(), PixelOrder{0, 8, 16}, colours_);
     colours_generation_ = m.dac_generation();
   }
   const bool full =

@@ -108,14 +108,7 @@ int run_in_page(const Program& program) {
     if (recorder) m.set_observer(recorder.get());
     if (saving) set_replacement_hook(&saved);
     set_machine(&m);
-    try {
-      program.entry();
-    } catch (const ProgramExit& e) {
-      status = e.status;
-    } catch (const std::exception& e) {
-      say(e.what());
-      status = 1;
-    }
+    status = run_entry(program.entry);
     m.set_observer(nullptr);
     set_replacement_hook(nullptr);
     if (recorder) {
