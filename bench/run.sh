@@ -314,8 +314,8 @@ else
     parec_pid=$!
     sleep 0.3
   fi
-  out=$(on_x_sound "$spawn" --dir "$run_dir" -- "$game" --play "$demo" --wav "$work/run.wav" \
-    2>>"$log")
+  out=$(on_x_sound "$spawn" --threads --dir "$run_dir" -- "$game" --play "$demo" \
+    --wav "$work/run.wav" 2>>"$log")
   if [ "$audio" = pulseaudio ]; then
     sleep 0.3
     kill "$parec_pid" 2>/dev/null
@@ -334,6 +334,35 @@ else
     secs=$(awk -v w="$wall" 'BEGIN { printf "%.0f", w / 1000 }')
     row "CPU while playing in an X window (a whole game, $secs s, Xvfb, sound $audio)" \
       "$pct % of one core, $per_s wake-ups a second ($(verdict "$pct" 1.005))" "$cpu_goal"
+    # The same run by thread: the game's own (its frames and presents) and the sound's.
+    echo "$out" | sed -n 's/^thread //p' | while read -r tcpu twake tname; do
+      tname=${tname#name=}
+      tpct=$(awk -v c="${tcpu#cpu_ms=}" -v w="$wall" 'BEGIN { printf "%.2f", c / w * 100 }')
+      tper=$(awk -v n="${twake#wakeups=}" -v w="$wall" 'BEGIN { printf "%.0f", n / w * 1000 }')
+      row "the same run, thread $tname" "$tpct % of one core, $tper wake-ups a second" \
+        "(none: where the CPU row's time goes)"
+    done
+    # The window's size counts: the same game again at 640 x 480, recorded the same way.
+    if [ -n "$recorded" ]; then
+      parec -d zx.monitor --format=s16le --rate=44100 --channels=1 --raw >/dev/null 2>>"$log" &
+      parec_pid=$!
+      sleep 0.3
+    fi
+    small=$(on_x_sound "$spawn" --dir "$run_dir" -- "$game" --play "$demo" --scale 2 \
+      --wav "$work/small.wav" 2>>"$log")
+    if [ -n "$recorded" ]; then
+      kill "$parec_pid" 2>/dev/null
+      wait "$parec_pid" 2>/dev/null
+    fi
+    if [ "$(echo "$small" | field status)" = 0 ]; then
+      swall=$(echo "$small" | field wall_ms_median)
+      spct=$(awk -v c="$(echo "$small" | field cpu_ms_median)" -v w="$swall" \
+        'BEGIN { printf "%.2f", c / w * 100 }')
+      sper=$(awk -v n="$(echo "$small" | field wakeups_median)" -v w="$swall" \
+        'BEGIN { printf "%.0f", n / w * 1000 }')
+      row "for comparison: the same game in a 640 x 480 window (--scale 2)" \
+        "$spct % of one core, $sper wake-ups a second" "(none: the CPU row at a smaller window)"
+    fi
     if have "$bin/zx_bench_host"; then
       wake=$(on_dummy "$bin/zx_bench_host" wake --waits 5000 2>>"$log" | field wake_us)
       if [ -n "$wake" ]; then

@@ -2,12 +2,14 @@
 // (voluntary context switches, all threads), its peak resident memory and the figure it
 // printed last on standard output.
 //
-//   zx_bench_spawn [--runs N] [--dir DIR] -- COMMAND [ARGS...]
+//   zx_bench_spawn [--runs N] [--dir DIR] [--threads] -- COMMAND [ARGS...]
 //
 // Each run gets ZX_LAUNCH_NS, the wall clock in nanoseconds just before it is started. Prints
 // one line: runs=N status=S wall_ms_median=W wall_ms_min=M maxrss_kib=K child_median=C
 // cpu_ms_median=U wakeups_median=V
 // (status: the first non-zero exit status, or 0; child_median: nan when nothing was printed).
+// With --threads, then a line for each of the last run's threads, by name, sampled while it
+// ran: thread cpu_ms=U wakeups=V name=NAME
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/stats.h"
+#include "bench/thread_sampler.h"
 
 namespace {
 
@@ -31,9 +36,10 @@ struct Result {
   double cpu_ms = 0;
   double wakeups = 0;
   std::string out;
+  std::map<std::string, bench::ThreadFigures> threads;
 };
 
-Result run_once(char** cmd, const char* dir) {
+Result run_once(char** cmd, const char* dir, bool threads) {
   Result r;
   int pipefd[2];
   if (pipe(pipefd) != 0) return r;
@@ -54,6 +60,8 @@ Result run_once(char** cmd, const char* dir) {
     _exit(127);
   }
   close(pipefd[1]);
+  std::optional<bench::ThreadSampler> sampler;
+  if (threads) sampler.emplace(pid);
   char buf[4096];
   ssize_t n;
   while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
@@ -61,6 +69,7 @@ Result run_once(char** cmd, const char* dir) {
   int wstatus = 0;
   rusage usage{};
   if (wait4(pid, &wstatus, 0, &usage) < 0) return r;
+  if (sampler) r.threads = sampler->finish();
   r.wall_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   r.maxrss_kib = usage.ru_maxrss;
@@ -90,12 +99,17 @@ double last_number(const std::string& text) {
 int main(int argc, char** argv) {
   int runs = 1;
   const char* dir = nullptr;
+  bool threads = false;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--") {
       ++i;
       break;
+    }
+    if (a == "--threads") {
+      threads = true;
+      continue;
     }
     if (i + 1 >= argc) break;
     if (a == "--runs") {
@@ -105,14 +119,17 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: zx_bench_spawn [--runs N] [--dir DIR] -- COMMAND [ARGS...]\n");
+    std::fprintf(stderr,
+                 "usage: zx_bench_spawn [--runs N] [--dir DIR] [--threads] -- COMMAND [ARGS...]\n");
     return 2;
   }
   std::vector<double> walls, figures, cpus, wakeups;
   long maxrss = 0;
   int status = 0;
+  std::map<std::string, bench::ThreadFigures> last_threads;
   for (int k = 0; k < runs; ++k) {
-    const Result r = run_once(argv + i, dir);
+    Result r = run_once(argv + i, dir, threads);
+    last_threads = std::move(r.threads);
     if (r.status != 0 && status == 0) status = r.status;
     walls.push_back(r.wall_ms);
     cpus.push_back(r.cpu_ms);
@@ -128,5 +145,7 @@ int main(int argc, char** argv) {
       runs, status, bench::percentile(walls, 50), min_wall, maxrss,
       figures.empty() ? NAN : bench::percentile(figures, 50), bench::percentile(cpus, 50),
       bench::percentile(wakeups, 50));
+  for (const auto& [name, f] : last_threads)
+    std::printf("thread cpu_ms=%.1f wakeups=%.0f name=%s\n", f.cpu_ms, f.wakeups, name.c_str());
   return 0;
 }
