@@ -158,10 +158,15 @@ test('a golden demo played in the page ends as the native headless replay', asyn
       const got = await page.evaluate(() => {
         const f = {};
         for (const [k, v] of Object.entries(Module.files)) f[k] = Array.from(v);
-        return {status: Module.finished, files: f, frames: Module.frames};
+        return {status: Module.finished, files: f, frames: Module.frames, turns: Module.turns,
+                ran: Module.finishedMs - Module.firstFrameMs};
       });
-      // The program ran without sleeping, yet gave the page its turns: it drew as it went.
-      assert.ok(got.frames > 2, `only ${got.frames} frames drawn during the replay`);
+      // The program ran without waiting, yet gave the page a turn every few milliseconds and
+      // drew as it went: a frame at least every tenth of a second. (A whole game takes some
+      // tens of milliseconds on a fast machine; its first picture is then all there is.)
+      const ran = `a replay of ${got.ran.toFixed(0)} ms`;
+      assert.ok(got.turns >= Math.floor(got.ran / 16), `${got.turns} turns given in ${ran}`);
+      assert.ok(got.frames >= 1 + Math.floor(got.ran / 100), `${got.frames} frames drawn in ${ran}`);
       const want = digestLines(path.join(source, 'tests/golden/demos', `mission${m}.digest`));
       assert.equal(`status ${got.status}`, want.status);
       const [waits, clock] = Buffer.from(got.files.counts).toString().trim().split(' ');

@@ -135,6 +135,7 @@ mergeInto(LibraryManager.library, {
   // never from a timer's own callback, so the browser does not stretch it.
   zx_sleep_until__deps: ['$ZX'],
   zx_sleep_until: function(deadline) {
+    Module['turns']++;
     return Asyncify.handleSleep(function(wakeUp) {
       var check = function() {
         var now = performance.now();
