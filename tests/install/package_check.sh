@@ -14,6 +14,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 # Two checks at once would remove each other's package: one at a time.
+mkdir -p /run/lock  # not there on every machine (some containers)
 exec 9>/run/lock/zorvanix-package-check.lock
 flock -w 900 9 || fail "another package check held the lock for 15 minutes"
 if dpkg-query -W -f='${Status}' zorvanix 2>/dev/null | grep -q 'install ok installed'; then
