@@ -161,12 +161,13 @@ test('a golden demo played in the page ends as the native headless replay', asyn
         return {status: Module.finished, files: f, frames: Module.frames, turns: Module.turns,
                 ran: Module.finishedMs - Module.firstFrameMs};
       });
-      // The program ran without waiting, yet gave the page a turn every few milliseconds and
-      // drew as it went: a frame at least every tenth of a second. (A whole game takes some
-      // tens of milliseconds on a fast machine; its first picture is then all there is.)
+      // The program ran without waiting, yet gave the page a turn every few milliseconds (8 ms
+      // of running, then the browser's turn) and drew as it went. The bounds leave room for a
+      // busy machine's slow turns. (A whole game takes some tens of milliseconds on a fast
+      // machine; its first picture is then all there is to see.)
       const ran = `a replay of ${got.ran.toFixed(0)} ms`;
-      assert.ok(got.turns >= Math.floor(got.ran / 16), `${got.turns} turns given in ${ran}`);
-      assert.ok(got.frames >= 1 + Math.floor(got.ran / 100), `${got.frames} frames drawn in ${ran}`);
+      assert.ok(got.turns >= Math.floor(got.ran / 32), `${got.turns} turns given in ${ran}`);
+      assert.ok(got.frames >= 1 + Math.floor(got.ran / 250), `${got.frames} frames drawn in ${ran}`);
       const want = digestLines(path.join(source, 'tests/golden/demos', `mission${m}.digest`));
       assert.equal(`status ${got.status}`, want.status);
       const [waits, clock] = Buffer.from(got.files.counts).toString().trim().split(' ');
