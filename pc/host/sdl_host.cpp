@@ -505,7 +505,6 @@ void SdlHost::delay(Machine& m, unsigned ms) {
   // What the game has just drawn stands for this moment of its timeline, until t.
   const auto drawn = chain_.timeline().value_or(now);
   const auto t = follow_speaker(m, ms);
-  const auto due = next_moment(m, std::max({now, drawn, t}));
   // A run of short delays (a wipe drawn a tile at a time) need not wake for each: while
   // nothing is to be shown or read before a delay ends, it ends at once and the game runs
   // ahead on its exact timeline (its tones are stamped there), and real time catches up
@@ -514,8 +513,14 @@ void SdlHost::delay(Machine& m, unsigned ms) {
   // at least every kRunAheadPump.
   // A delay(0) is the game asking the machine to look around: that always reads the window.
   const bool short_delay = ms > 0 && milliseconds(ms) <= kRunAheadDelay;
-  if (short_delay && due > std::max(now, drawn) && t < due) return;
-  if (drawn > now && due <= drawn) sleep(drawn);  // real time catches up with the game
+  const bool ahead = drawn > now;
+  // A frame's delay in step with real time (the common case) needs no next moment, and so
+  // no comparison of the picture.
+  if (short_delay || ahead) {
+    const auto due = next_moment(m, std::max({now, drawn, t}));
+    if (short_delay && due > std::max(now, drawn) && t < due) return;
+    if (ahead && due <= drawn) sleep(drawn);  // real time catches up with the game
+  }
   run_until(m, t);
 }
 

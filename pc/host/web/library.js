@@ -81,22 +81,10 @@ mergeInto(LibraryManager.library, {
     onActivity: function() {
       ZX.push([5, 0, 0, '', '']);
     },
-    // The page parameter ?rate=N asks for that sample rate (the browser resamples). The page
-    // may have made the context already (Module.audioContext, a function that makes it once).
-    makeAudio: function() {
-      var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return null;
-      var options = {latencyHint: 'interactive'};
-      var rate = Number(new URLSearchParams(window.location.search).get('rate'));
-      if (rate >= 8000 && rate <= 192000) options.sampleRate = rate;
-      try {
-        return new Context(options);
-      } catch (e) {
-        return null;
-      }
-    },
+    // The page makes the context (Module.audioContext, a function that makes it once, with
+    // the rate ?rate=N asks for), early, while the program loads.
     resumeAudio: function() {
-      if (!ZX.audio) ZX.audio = Module['audioContext'] ? Module['audioContext']() : ZX.makeAudio();
+      if (!ZX.audio && Module['audioContext']) ZX.audio = Module['audioContext']();
       if (ZX.audio && ZX.audio.state === 'suspended' && !ZX.audioHeld) ZX.audio.resume();
     },
   },

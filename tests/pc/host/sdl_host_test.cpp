@@ -41,6 +41,13 @@ class SdlHostTest : public testing::Test {
     return host;
   }
 
+  // The options of a host without sound, for the tests that need no speaker.
+  static SdlOptions muted() {
+    SdlOptions options;
+    options.mute = true;
+    return options;
+  }
+
   static void push(const SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1); }
   static void push_key(SDL_Scancode sc, Uint16 mod = 0, bool repeat = false,
                        SDL_Keycode sym = SDLK_UNKNOWN) {
@@ -126,9 +133,7 @@ TEST_F(SdlHostTest, RunsAProgramAndEndsWhenTheWindowCloses) {
 }
 
 TEST_F(SdlHostTest, ARunOfShortDelaysWakesOnlyToShowOrRead) {
-  SdlOptions options;
-  options.mute = true;
-  auto host = open(options);
+  auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
   m.set_mode(0x13);
@@ -180,9 +185,7 @@ TEST_F(SdlHostTest, ClosingTheWindowEndsTheRunFromAnyWait) {
   for (WaitKind kind : {WaitKind::Delay, WaitKind::Poll, WaitKind::Key}) {
     for (bool quit : {false, true}) {
       SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " quit " << quit);
-      SdlOptions options;
-      options.mute = true;
-      auto host = open(options);
+      auto host = open(muted());
       ASSERT_TRUE(host);
       Machine m(*host);
       SDL_Event e{};
@@ -284,9 +287,7 @@ int pc_repeats(long long ms) {
 }
 
 TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
-  SdlOptions options;
-  options.mute = true;
-  auto host = open(options);
+  auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
   const auto t0 = Clock::now();
@@ -330,9 +331,7 @@ TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
 }
 
 TEST_F(SdlHostTest, PrintableKeysTakeTheLayoutsCharacter) {
-  SdlOptions options;
-  options.mute = true;
-  auto host = open(options);
+  auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
   // A French layout: A, Z and M where a US keyboard has Q, W and the semicolon.
@@ -395,9 +394,7 @@ TEST_F(SdlHostTest, MouseIsHeldWhileFocusedAndLetGoByTheChord) {
 }
 
 TEST_F(SdlHostTest, MouseIsLetGoWhileTheGameBlocksForAKey) {
-  SdlOptions options;
-  options.mute = true;
-  auto host = open(options);
+  auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
   push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -599,9 +596,7 @@ TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   testing::internal::CaptureStderr();
   {
-    SdlOptions options;
-    options.mute = true;
-    auto host = open(options);
+    auto host = open(muted());
     ASSERT_TRUE(host);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
