@@ -214,21 +214,24 @@ void readdata() {
     dos::say("%s cannot be read: playing the built-in levels", kName);
     got = 0;
   } else if (data == nullptr) {
+    // Deliberate: the missing file is written from the built-in levels, so that the player
+    // has one to edit. A write that fails has said why in its own line.
+    bool written = false;
+    if (dos::FILE* out = fopen(kName, "w")) {
+      const bool put = fputs(reinterpret_cast<const char*>(defaultdat), out) != EOF;
+      written = fclose(out) == 0 && put;
+    }
     // While a demo plays, what the game writes stays in memory: say so, and say where the
     // answer came from when the demo's own record of the file said it was missing.
-    if (dos::fwritesreachdisk())
-      dos::say("%s not found: playing the built-in levels and writing them there", kName);
-    else if (dos::freadfromdemo())
+    if (!dos::fwritesreachdisk() && dos::freadfromdemo())
       dos::say("%s was missing when the demo was recorded: playing the built-in levels", kName);
-    else
+    else if (!dos::fwritesreachdisk())
       dos::say("%s not found: playing the built-in levels (nothing is written while a demo plays)",
                kName);
-    // Deliberate: the missing file is written from the built-in levels, so that the player
-    // has one to edit.
-    if (dos::FILE* out = fopen(kName, "w")) {
-      fputs(reinterpret_cast<const char*>(defaultdat), out);
-      fclose(out);
-    }
+    else if (written)
+      dos::say("%s not found: playing the built-in levels and writing them there", kName);
+    else
+      dos::say("%s not found: playing the built-in levels", kName);
     got = 0;
   } else {
     got = readvalues(v, sections);

@@ -217,6 +217,19 @@ TEST_F(ConfigDefault, MissingFileIsWrittenFromTheBuiltInOne) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST_F(ConfigDefault, MissingFileThatCannotBeWrittenIsOneLineMore) {
+  Tables want = builtintables(3);
+  const std::string gone = path("gone");  // no such folder: the read finds nothing, the write fails
+  m.files().set_directory(gone);
+  game::resetstate();
+  std::string err = read(3);
+  EXPECT_EQ(snapshot(), want);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_EQ(err, "zorvanix: cannot write " + gone +
+                     "/zorvanix.dat: No such file or directory\n"
+                     "zorvanix: zorvanix.dat not found: playing the built-in levels\n");
+}
+
 TEST_F(ConfigDefault, FileEndingEarlyTakesTheRestFromTheBuiltInOne) {
   Tables want = builtintables(1);
   // Yellow and seven green values, then the end.
