@@ -109,7 +109,7 @@ std::optional<std::string> Files::read(const std::string& name) {
     result = std::move(it->second.front());
     it->second.pop_front();
     missing = !result;
-  } else if (auto w = written_.find(name); mode_ == Mode::Playback && w != written_.end()) {
+  } else if (auto w = written_.find(name); w != written_.end()) {  // only playback writes here
     result = w->second;
   } else if (dir_.empty()) {
     missing = true;  // no folder: nothing to find

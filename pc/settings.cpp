@@ -41,8 +41,8 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Digits with an optional leading '-' (from_chars takes no '+' and no blanks).
 bool whole_number(std::string_view s, int* out) {
-  if (s.empty() || s.front() == '+') return false;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
   return ec == std::errc() && end == s.data() + s.size();
 }
@@ -93,7 +93,7 @@ std::string write_value(const SettingRow& row, int a, int b) {
     case SettingKind::Number:
       return std::to_string(a);
     case SettingKind::Size:
-      if (a <= 0 || b <= 0) return "none";
+      if (a == 0) return "none";  // a size is none (0 x 0) or both sides in range
       return std::to_string(a) + "x" + std::to_string(b);
   }
   return {};

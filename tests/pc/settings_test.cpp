@@ -22,14 +22,32 @@ TEST(Settings, DefaultsWriteACommentedFileThatReadsBackTheSame) {
   EXPECT_TRUE(s.size("window").empty());
   EXPECT_EQ(s.number("volume"), 40);
   EXPECT_FALSE(s.flag("mute"));
+  EXPECT_TRUE(s.flag("rumble"));
 
   const std::string text = s.text();
-  for (const SettingRow& row : setting_rows()) {
-    EXPECT_NE(
-        text.find(std::string("\n# ") + row.comment + "\n" + row.name + " = " + row.initial + "\n"),
-        std::string::npos)
-        << row.name;
-  }
+  EXPECT_EQ(text,
+            "# zorvanix settings. Options on the command line win for one run.\n"
+            "# The game rewrites this file when you change the window; keep your notes "
+            "elsewhere.\n"
+            "\n"
+            "# Start full screen (yes or no). Alt+Enter changes it; the game remembers it.\n"
+            "fullscreen = no\n"
+            "\n"
+            "# Window size as a multiple of 320 x 240 (1..16); 0: the largest that fits.\n"
+            "scale = 0\n"
+            "\n"
+            "# The window's size when the game was left (WIDTHxHEIGHT or none); used when scale "
+            "is 0.\n"
+            "window = none\n"
+            "\n"
+            "# Speaker volume, 0..100.\n"
+            "volume = 40\n"
+            "\n"
+            "# No sound at all (yes or no).\n"
+            "mute = no\n"
+            "\n"
+            "# A game controller rumbles briefly when a life is lost (yes or no).\n"
+            "rumble = yes\n");
   std::vector<std::string> messages;
   EXPECT_EQ(Settings::parse(text, "s", &messages).text(), text);
   EXPECT_TRUE(messages.empty());
@@ -84,9 +102,29 @@ TEST(Settings, EachBadLineIsOneMessageAndItsSettingKeepsTheDefault) {
     EXPECT_EQ(s.text(), Settings::parse("mute = yes\nscale = 0\n", "s.conf", &none).text());
     EXPECT_FALSE(s.should_save());
   }
-  std::vector<std::string> messages;
-  Settings::parse("scale = 2\n" + std::string(5000, 'x') + "\n", "s.conf", &messages);
-  EXPECT_EQ(messages, std::vector<std::string>{"s.conf:2: line too long"});
+}
+
+TEST(Settings, ALineOfTheLongestLengthIsReadAndOneMoreIsRefused) {
+  constexpr std::size_t kLongest = 4096;  // not counting its line break
+  const std::string setting = "scale = 2";
+  for (const std::size_t length : {kLongest, kLongest + 1}) {
+    SCOPED_TRACE(length);
+    // The setting padded with blanks, with and without a carriage return before the break.
+    for (const char* end : {" ", "\r"}) {
+      const std::string line = setting + std::string(length - setting.size() - 1, ' ') + end;
+      ASSERT_EQ(line.size(), length);
+      std::vector<std::string> messages;
+      const Settings s = Settings::parse("mute = yes\n" + line + "\n", "s.conf", &messages);
+      if (length == kLongest) {
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(s.number("scale"), 2);
+      } else {
+        EXPECT_EQ(messages, std::vector<std::string>{"s.conf:2: line too long"});
+        EXPECT_EQ(s.number("scale"), 0);
+      }
+      EXPECT_TRUE(s.flag("mute"));
+    }
+  }
 }
 
 TEST(Settings, ChangesAreWhatMakeASave) {
@@ -133,10 +171,18 @@ TEST(Settings, LoadAndSave) {
   EXPECT_EQ(messages[0], "cannot read " + (dir.path / "a").string() + ": not a regular file");
   EXPECT_FALSE(folder.should_save());
   messages.clear();
-  { std::ofstream(dir.path / "big") << std::string(kMaxSettingsBytes + 1, '#'); }
+  // The largest file is read; one byte more is refused.
+  std::string largest(kMaxSettingsBytes, '#');  // comment lines of 64 bytes, then the setting
+  for (std::size_t i = 63; i < largest.size(); i += 64) largest[i] = '\n';
+  const std::string volume = "\nvolume = 9\n";
+  largest.replace(largest.size() - volume.size(), volume.size(), volume);
+  { std::ofstream(dir.path / "largest") << largest; }
+  EXPECT_EQ(Settings::load((dir.path / "largest").string(), &messages).number("volume"), 9);
+  EXPECT_TRUE(messages.empty());
+  { std::ofstream(dir.path / "big") << '#' << largest; }
   const Settings big = Settings::load((dir.path / "big").string(), &messages);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("file too large"), std::string::npos);
+  EXPECT_EQ(messages[0], "cannot read " + (dir.path / "big").string() + ": file too large");
   EXPECT_EQ(big.number("volume"), 40);
 
   // A folder that cannot be made: one line, false.
