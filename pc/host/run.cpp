@@ -16,6 +16,7 @@
 #include "pc/host/exit_watch.h"
 #include "pc/host/headless.h"
 #include "pc/host/options.h"
+#include "pc/host/run_steps.h"
 #include "pc/host/sdl_host.h"
 #include "pc/machine.h"
 #include "pc/png.h"
@@ -90,23 +91,6 @@ void apply_settings(const Settings& settings, Options* o) {
   o->sdl.rumble = settings.flag("rumble");
 }
 
-// The folder the game's files are read from (and, live, written to). *saving is false when
-// the run must keep what the game writes in memory only.
-std::string files_folder(const Options& o, bool playing, bool* saving) {
-  *saving = !playing;
-  if (!o.dir.empty()) return o.dir;
-  if (playing) return ".";  // the files a demo does not carry
-  // Deliberate: the game's files live in the player's data folder, not in whatever folder
-  // the program was started from, so a start from the desktop's menu finds them again.
-  const std::string dir = data_folder(folder_environment());
-  std::string error = "HOME is not set";
-  if (!dir.empty() && make_folders(dir, &error)) return dir;
-  say("cannot make the folder for the game's files" + (dir.empty() ? "" : " " + dir) + ": " +
-      error + "; playing without saving");
-  *saving = false;
-  return {};  // no folder: the game finds no files and keeps what it writes in memory
-}
-
 // Everything the run was asked to write at its end. False if any of it failed.
 bool write_outputs(const Options& o, Machine& m, WavWriter* wav) {
   bool ok = true;
@@ -121,14 +105,52 @@ bool write_outputs(const Options& o, Machine& m, WavWriter* wav) {
   return ok;
 }
 
+// The host the run plays in: a window, or none. Null after one line when no window opens.
+std::unique_ptr<Host> open_host(const Options& options, ScriptPlayer* player, WindowHost** window) {
+  *window = nullptr;
+  if (options.headless) return make_headless_host(player);
+  std::string error;
+  auto opened = open_sdl_host(options.sdl, player, &error);
+  if (!opened) {
+    say(error);
+    return nullptr;
+  }
+  *window = opened.get();
+  return opened;
+}
+
+// The program on the machine, from its start to its end, then what it was asked to write.
+int play(const Program& program, const Request& request, const GameFolder& folder,
+         std::uint32_t seed, Host& host, ScriptPlayer* player,
+         std::vector<std::pair<std::string, std::optional<std::string>>> recorded_files,
+         RunOutputs* outputs) {
+  WavWriter* wav = outputs->wav.get();
+  ExitWatch watch(host, [wav](std::uint64_t ms, unsigned hz) {
+    if (wav) wav->tone(ms, hz);
+  });
+  Machine m(watch);
+  m.set_run_seed(seed);
+  m.set_tone_logging(false);  // the WAV takes the changes as they come
+  m.files().set_directory(folder.dir);
+  if (!folder.saving) m.files().set_mode(Files::Mode::Playback);  // writes stay in memory
+  for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, std::move(contents));
+  if (outputs->recorder) m.set_observer(outputs->recorder.get());
+  set_machine(&m);
+  int status = run_entry(program.entry);
+  m.set_observer(nullptr);
+  // A replay must end where this run ended: in the host's wait, or by the game itself.
+  status = finish_outputs(request.options, m, watch.exit_wait().value_or(m.wait_count() + 1),
+                          outputs, player, status);
+  set_machine(nullptr);
+  return status;
+}
+
 }  // namespace
 
-int run(int argc, char** argv, const Program& program) {
-  set_program_name(program.name);
-  Options options;
-  std::optional<Script> script;
+std::optional<int> read_request(int argc, char** argv, const Program& program, Request* request) {
   try {
-    options = parse_options(argc, argv);
+    request->options = parse_options(argc, argv);
+    const Options& options = request->options;
     if (options.help) {
       print_usage(program);
       return 0;
@@ -139,8 +161,8 @@ int run(int argc, char** argv, const Program& program) {
     }
     if (!options.play.empty()) {
       ScriptError error;
-      script = parse_script(read_script_file(options.play), options.play, &error);
-      if (!script) {
+      request->script = parse_script(read_script_file(options.play), options.play, &error);
+      if (!request->script) {
         say(error.message());
         return 2;
       }
@@ -149,114 +171,122 @@ int run(int argc, char** argv, const Program& program) {
     say(e.message);
     return 2;
   }
+  return std::nullopt;
+}
 
-  const bool playing = script.has_value();
-  const std::uint32_t seed = playing ? script->seed : seed_from_clock();
+SettingsFile load_settings(const std::string& path, Options* options) {
+  SettingsFile file;
+  file.path = path;
+  if (path.empty()) return file;
+  std::vector<std::string> messages;
+  file.settings = Settings::load(path, &messages);
+  for (const auto& line : messages) say(line);
+  apply_settings(file.settings, options);
+  options->sdl.controller_mappings = join_path(folder_part(path), kControllerMappings);
+  return file;
+}
 
-  // The settings file holds the window's and the speaker's defaults; a headless run has
-  // neither, so its output never depends on the player's settings.
-  const std::string settings_file =
-      options.headless ? std::string() : settings_path(folder_environment());
-  Settings settings;
-  if (!settings_file.empty()) {
-    std::vector<std::string> messages;
-    settings = Settings::load(settings_file, &messages);
-    for (const auto& line : messages) say(line);
-    apply_settings(settings, &options);
-    options.sdl.controller_mappings =
-        join_path(config_folder(folder_environment()), kControllerMappings);
-  }
-  bool saving = false;
-  const std::string folder = files_folder(options, playing, &saving);
-  options.sdl.icon = program.icon;
-  if (saving)
-    options.sdl.screenshot_dir = join_path(folder, kScreenshotFolder);
-  else if (!options.out.empty())
-    options.sdl.screenshot_dir = join_path(options.out, kScreenshotFolder);
+GameFolder game_folder(const Options& o, bool playing) {
+  if (!o.dir.empty()) return {o.dir, !playing};
+  if (playing) return {".", false};  // the files a demo does not carry
+  // Deliberate: the game's files live in the player's data folder, not in whatever folder
+  // the program was started from, so a start from the desktop's menu finds them again.
+  const std::string dir = data_folder(folder_environment());
+  std::string error = "HOME is not set";
+  if (!dir.empty() && make_folders(dir, &error)) return {dir, true};
+  say("cannot make the folder for the game's files" + (dir.empty() ? "" : " " + dir) + ": " +
+      error + "; playing without saving");
+  return {};  // no folder: the game finds no files and keeps what it writes in memory
+}
 
+std::optional<int> open_outputs(const Options& options, std::uint32_t seed, RunOutputs* outputs) {
   // The WAV is written as the run goes: a file that cannot be started is refused now.
-  std::unique_ptr<WavWriter> wav;
   if (!options.wav.empty()) {
-    wav = std::make_unique<WavWriter>(options.wav, speaker_peak(options.sdl.volume));
-    if (!wav->ok()) return 2;
+    outputs->wav = std::make_unique<WavWriter>(options.wav, speaker_peak(options.sdl.volume));
+    if (!outputs->wav->ok()) return 2;
   }
-
-  std::unique_ptr<DemoRecorder> recorder;
   if (!options.record.empty()) {
     std::string error;
-    recorder = DemoRecorder::create(options.record, seed, &error);
-    if (!recorder) {
+    outputs->recorder = DemoRecorder::create(options.record, seed, &error);
+    if (!outputs->recorder) {
       say(error);
       return 2;
     }
   }
+  return std::nullopt;
+}
+
+int finish_outputs(const Options& options, Machine& m, std::uint64_t end_wait, RunOutputs* outputs,
+                   const ScriptPlayer* player, int status) {
+  try {
+    if (outputs->recorder) outputs->recorder->finish_at(end_wait);
+    if (!write_outputs(options, m, outputs->wav.get()) && status == 0) status = 1;
+    // Deliberate: a script's shot that failed fails the run, as a failed --screenshot does.
+    if (player && player->shot_failed() && status == 0) status = 1;
+  } catch (const std::exception& e) {
+    // Deliberate: the outputs of a finished run can fail in any way (memory too), and
+    // each failure is one line and status 1, never an abort.
+    say(std::string("writing what the run made: ") + e.what());
+    status = 1;
+  }
+  return status;
+}
+
+int remember_window(SettingsFile* file, const WindowState& start, const WindowState& end,
+                    int status) {
+  if (file->path.empty()) return status;
+  Settings& settings = file->settings;
+  if (end.fullscreen != start.fullscreen) settings.set_flag("fullscreen", end.fullscreen);
+  if (end.windowed != start.windowed) settings.set_size("window", end.windowed);
+  // Deliberate: settings that could not be saved fail the run, as any other file it
+  // writes does; what the run itself wrote is already in place.
+  if (settings.should_save() && !settings.save(file->path) && status == 0) status = 1;
+  return status;
+}
+
+int run(int argc, char** argv, const Program& program) {
+  set_program_name(program.name);
+  Request request;
+  if (const auto status = read_request(argc, argv, program, &request)) return *status;
+  Options& options = request.options;
+  const bool playing = request.script.has_value();
+  const std::uint32_t seed = playing ? request.script->seed : seed_from_clock();
+
+  // The settings file holds the window's and the speaker's defaults; a headless run has
+  // neither, so its output never depends on the player's settings.
+  SettingsFile settings = load_settings(
+      options.headless ? std::string() : settings_path(folder_environment()), &options);
+  const GameFolder folder = game_folder(options, playing);
+  options.sdl.icon = program.icon;
+  if (folder.saving)
+    options.sdl.screenshot_dir = join_path(folder.dir, kScreenshotFolder);
+  else if (!options.out.empty())
+    options.sdl.screenshot_dir = join_path(options.out, kScreenshotFolder);
+
+  RunOutputs outputs;
+  if (const auto status = open_outputs(options, seed, &outputs)) return *status;
 
   std::unique_ptr<ScriptPlayer> player;
   std::vector<std::pair<std::string, std::optional<std::string>>> recorded_files;
   if (playing) {
-    recorded_files = std::move(script->files);
-    player = std::make_unique<ScriptPlayer>(std::move(*script),
-                                            options.out.empty() ? std::string() : options.out);
+    recorded_files = std::move(request.script->files);
+    player = std::make_unique<ScriptPlayer>(std::move(*request.script), options.out);
   }
 
-  std::unique_ptr<Host> host;
   WindowHost* window = nullptr;
-  WindowState window_at_start;
-  if (options.headless) {
-    host = make_headless_host(player.get());
-  } else {
-    std::string error;
-    auto opened = open_sdl_host(options.sdl, player.get(), &error);
-    if (!opened) {
-      say(error);
-      if (recorder) recorder->finish();
-      return 1;
-    }
-    window = opened.get();
-    window_at_start = window->window_state();
-    host = std::move(opened);
+  std::unique_ptr<Host> host = open_host(options, player.get(), &window);
+  if (!host) {
+    if (outputs.recorder) outputs.recorder->finish();
+    return 1;
   }
+  const WindowState window_at_start = window ? window->window_state() : WindowState{};
 
-  int status = 0;
-  {
-    ExitWatch watch(*host, [&wav](std::uint64_t ms, unsigned hz) {
-      if (wav) wav->tone(ms, hz);
-    });
-    Machine m(watch);
-    m.set_run_seed(seed);
-    m.set_tone_logging(false);  // the WAV takes the changes as they come
-    m.files().set_directory(folder);
-    if (!saving) m.files().set_mode(Files::Mode::Playback);  // writes stay in memory
-    if (playing) {
-      for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, contents);
-    }
-    if (recorder) m.set_observer(recorder.get());
-    set_machine(&m);
-    status = run_entry(program.entry);
-    m.set_observer(nullptr);
-    try {
-      // A replay must end where this run ended: in the host's wait, or by the game itself.
-      if (recorder) recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
-      if (!write_outputs(options, m, wav.get()) && status == 0) status = 1;
-      // Deliberate: a script's shot that failed fails the run, as a failed --screenshot does.
-      if (player && player->shot_failed() && status == 0) status = 1;
-    } catch (const std::exception& e) {
-      // Deliberate: the outputs of a finished run can fail in any way (memory too), and
-      // each failure is one line and status 1, never an abort.
-      say(std::string("writing what the run made: ") + e.what());
-      status = 1;
-    }
-    set_machine(nullptr);
-  }
+  int status = play(program, request, folder, seed, *host, player.get(), std::move(recorded_files),
+                    &outputs);
   // What the player changed about the window is remembered for next time; a demo being
   // played writes nothing outside --out.
-  if (window && !playing && !settings_file.empty()) {
-    const WindowState end = window->window_state();
-    if (end.fullscreen != window_at_start.fullscreen)
-      settings.set_flag("fullscreen", end.fullscreen);
-    if (end.windowed != window_at_start.windowed) settings.set_size("window", end.windowed);
-    if (settings.should_save()) settings.save(settings_file);
-  }
+  if (window && !playing)
+    status = remember_window(&settings, window_at_start, window->window_state(), status);
   host.reset();
   return status;
 }
