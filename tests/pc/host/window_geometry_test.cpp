@@ -60,13 +60,42 @@ TEST(Geometry, StartScaleFitsNinetyPercentOfTheDesktop) {
     int w, h, want;
   };
   const Case cases[] = {
-      {1920, 1040, 3}, {1920, 1200, 4}, {1024, 768, 2},  {800, 600, 2},   {640, 480, 1},
-      {320, 200, 1},   {0, 0, 1},       {3840, 2160, 8}, {2560, 1440, 5}, {1366, 728, 2},
+      {1920, 1040, 3},
+      {1920, 1200, 4},
+      {1024, 768, 2},
+      {800, 600, 2},
+      {640, 480, 1},
+      {320, 200, 1},
+      {0, 0, 1},
+      {3840, 2160, 8},
+      {2560, 1440, 5},
+      {1366, 728, 2},
+      // 90 % of 1067 rows is 960, four windows' height; of 1066, one row short of it.
+      {3000, 1067, 4},
+      {3000, 1066, 3},
+      {1423, 3000, 4},
+      {1422, 3000, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     const int n = start_scale(c.w, c.h);
     EXPECT_EQ(n, c.want);
+  }
+}
+
+TEST(Geometry, LargestScaleFitsTheWholeDesktop) {
+  struct Case {
+    int w, h, want;
+  };
+  const Case cases[] = {
+      {1280, 960, 4},  {1279, 960, 3},  {1280, 959, 3},  // exactly four, and one pixel short
+      {1920, 1080, 4}, {1920, 1200, 5}, {3840, 2160, 9}, {1000, 4000, 3}, {4000, 500, 2},
+      {320, 240, 1},   {319, 240, 1},   {0, 0, 1},       {-5, 900, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    EXPECT_EQ(largest_scale(c.w, c.h), c.want);
+    EXPECT_GE(largest_scale(c.w, c.h), start_scale(c.w, c.h));  // the start size always fits
   }
 }
 
