@@ -46,6 +46,14 @@ TEST_F(Play, RedHostageStepsBackOncePerObstacleItSteppedOnto) {
       {304, 100, -1, 0, 297, 100, 297, 100, 304, 100},
       {100, 8, 0, 1, 100, 15, 100, 15, 100, 8},
       {8, 176, 1, -1, 15, 172, 15, 172, 8, 176},
+      // The second step back is taken when it ends on the range's last place, and not
+      // when it ends one past it.
+      {302, 100, -1, 0, 301, 100, 301, 100, 303, 100},
+      {303, 100, -1, 0, 302, 100, 302, 100, 303, 100},
+      {100, 174, 0, -1, 100, 173, 100, 173, 100, 175},
+      {100, 175, 0, -1, 100, 174, 100, 174, 100, 175},
+      {9, 100, 1, 0, 10, 100, 10, 100, 8, 100},
+      {100, 9, 0, 1, 100, 10, 100, 10, 100, 8},
       // Only the axis that would leave the range holds; the other steps back twice.
       {8, 100, 1, 1, 15, 101, 15, 101, 8, 99},
       {302, 175, 1, -1, 308, 174, 308, 174, 301, 175},
