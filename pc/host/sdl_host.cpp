@@ -90,8 +90,10 @@ Session::~Session() {
 }
 
 std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* player,
-                                       std::string* error) {
+                                       std::string* error, Time* time) {
   std::unique_ptr<SdlHost> host(new SdlHost());
+  if (time) host->time_ = time;
+  host->opened_ = host->time_->now();
   host->session_ = Session::start(error);
   if (!host->session_) return nullptr;
   host->video_ = Video::open(options.fullscreen, options.scale, error, options.size);
@@ -121,7 +123,7 @@ void SdlHost::speaker_changed(Machine& m, unsigned hz) {
   // Stamped with the game's place on its timeline, not the moment it got here, so every tone
   // lasts exactly as long as the game held it.
   const std::uint64_t ms = m.clock_ms();
-  const Clock::time_point at = chain_.timeline().value_or(Clock::now());
+  const Clock::time_point at = chain_.timeline().value_or(time_->now());
   speaker_->set_tone(hz, at - milliseconds(ms), ms);
 }
 
@@ -268,7 +270,7 @@ void SdlHost::handle_key(Machine& m, const SDL_KeyboardEvent& e) {
 
 std::uint64_t SdlHost::now_ms() const {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<milliseconds>(Clock::now() - opened_).count());
+      std::chrono::duration_cast<milliseconds>(time_->now() - opened_).count());
 }
 
 void SdlHost::deliver_repeats(Machine& m) {
@@ -362,19 +364,19 @@ void SdlHost::take_screenshot(const Machine& m) {
 void SdlHost::show_note(const std::string& note) {
   constexpr auto kNoteTime = std::chrono::seconds(2);
   note_ = note;
-  note_until_ = Clock::now() + kNoteTime;
+  note_until_ = time_->now() + kNoteTime;
   update_title();
 }
 
 void SdlHost::end_note_if_due() {
-  if (!note_until_ || Clock::now() < *note_until_) return;
+  if (!note_until_ || time_->now() < *note_until_) return;
   note_.clear();
   note_until_.reset();
   update_title();
 }
 
 Clock::duration SdlHost::pump(Machine& m) {
-  pumped_ = Clock::now();
+  pumped_ = time_->now();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(m, e);
   end_note_if_due();
@@ -388,7 +390,7 @@ Clock::duration SdlHost::pump(Machine& m) {
 
 Clock::duration SdlHost::hold(Machine& m) {
   if (paused() == Paused::No) return {};
-  const auto start = Clock::now();
+  const auto start = time_->now();
   speaker_->set_paused(true);
   repeat_.stop();
   pads_->stop();  // what the controllers hold counts again only once play goes on
@@ -397,7 +399,7 @@ Clock::duration SdlHost::hold(Machine& m) {
   while (paused() != Paused::No) {
     present_if_due(m);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, event_timeout(m)) == 1) {
+    if (time_->wait_event(&e, event_timeout(m))) {
       handle(m, e);
       while (SDL_PollEvent(&e)) handle(m, e);
     }
@@ -406,7 +408,7 @@ Clock::duration SdlHost::hold(Machine& m) {
     if (closing_) throw ProgramExit{0};
   }
   speaker_->set_paused(false);
-  const Clock::duration held = Clock::now() - start;
+  const Clock::duration held = time_->now() - start;
   chain_.shift(held);  // the game's time stood still: its timeline moves on by the pause
   update_capture(m);
   update_title();
@@ -416,7 +418,7 @@ Clock::duration SdlHost::hold(Machine& m) {
 int SdlHost::event_timeout(const Machine& m) const {
   int timeout = -1;
   const auto until = [&](Clock::time_point t) {
-    const auto left = std::chrono::ceil<milliseconds>(t - Clock::now()).count();
+    const auto left = std::chrono::ceil<milliseconds>(t - time_->now()).count();
     const int ms = static_cast<int>(std::clamp<long long>(left, 1, 1000));
     timeout = timeout < 0 ? ms : std::min(timeout, ms);
   };
@@ -431,7 +433,7 @@ Clock::time_point SdlHost::follow_speaker(const Machine& m, unsigned ms) {
   // The game's time keeps step with the sound device's clock, so that every tone stays
   // where the game put it.
   if (chain_.timeline()) chain_.shift(timeline_step(speaker_->drift(), milliseconds(ms)));
-  const Clock::time_point deadline = chain_.next(Clock::now(), ms);
+  const Clock::time_point deadline = chain_.next(time_->now(), ms);
   // No change comes before the end of this delay on the game's clock.
   const std::uint64_t end = m.clock_ms() + ms;
   speaker_->follow(*chain_.timeline() - milliseconds(end), end);
@@ -443,10 +445,10 @@ Clock::time_point SdlHost::present_due() const {
 }
 
 void SdlHost::present_if_due(Machine& m) {
-  if (!pacer_.due(Clock::now()) || !video_->needs_present(m)) return;  // the cheap test first
-  const auto start = Clock::now();
+  if (!pacer_.due(time_->now()) || !video_->needs_present(m)) return;  // the cheap test first
+  const auto start = time_->now();
   video_->present(m);
-  const auto end = Clock::now();
+  const auto end = time_->now();
   pacer_.presented(end, video_->refresh_hz());
   presented_at_ = start;
   // A running estimate of what a present costs, so one is not begun too near a deadline.
@@ -461,26 +463,26 @@ void SdlHost::run_until(Machine& m, Clock::time_point t) {
     // The frame just drawn is shown at once when a refresh allows; otherwise at the wake-up
     // that ends this delay (the start of the next), never at a wake-up of its own. A long
     // wait's own wake-ups show it too, if the present ends before the deadline.
-    const auto now = Clock::now();
+    const auto now = time_->now();
     if (first || now + present_cost_ <= t) present_if_due(m);
-    if (const auto woke = Clock::now(); woke >= t) {
+    if (const auto woke = time_->now(); woke >= t) {
       chain_.woke(woke);
       return;
     }
-    const auto after = Clock::now();
+    const auto after = time_->now();
     if (t - after > kPumpInterval + milliseconds(5)) {
       sleep(after + kPumpInterval);
       continue;
     }
     // The last sleep: the next wait, a moment away, pumps the window.
     sleep(t);
-    chain_.woke(Clock::now());
+    chain_.woke(time_->now());
     return;
   }
 }
 
 void SdlHost::sleep(Clock::time_point t) {
-  sleep_until(t);
+  time_->sleep_until(t);
   ++sleeps_;
 }
 
@@ -497,11 +499,11 @@ Clock::time_point SdlHost::next_moment(const Machine& m, Clock::time_point until
 
 void SdlHost::catch_up() {
   const auto drawn = chain_.timeline();
-  if (drawn && *drawn > Clock::now()) sleep(*drawn);
+  if (drawn && *drawn > time_->now()) sleep(*drawn);
 }
 
 void SdlHost::delay(Machine& m, unsigned ms) {
-  const auto now = Clock::now();
+  const auto now = time_->now();
   // What the game has just drawn stands for this moment of its timeline, until t.
   const auto drawn = chain_.timeline().value_or(now);
   const auto t = follow_speaker(m, ms);
@@ -530,7 +532,7 @@ void SdlHost::wait_for_key(Machine& m) {
     if (m.key_waiting()) return;
     present_if_due(m);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, event_timeout(m)) == 1) handle(m, e);
+    if (time_->wait_event(&e, event_timeout(m))) handle(m, e);
   }
 }
 
@@ -562,13 +564,13 @@ void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
       catch_up();
       if (!player_) {
         wait_for_key(m);
-        chain_.restart_at(Clock::now());  // the timeline goes on from the key
+        chain_.restart_at(time_->now());  // the timeline goes on from the key
         break;
       }
       // The script's pause before its key is game time too: it stays on the chain.
       if (auto t = player_->next_time(); t && *t > m.clock_ms()) {
         const auto pause = std::min<std::uint64_t>(*t - m.clock_ms(), kMaxPacingMs);
-        run_until(m, chain_.next(Clock::now(), static_cast<unsigned>(pause)));
+        run_until(m, chain_.next(time_->now(), static_cast<unsigned>(pause)));
       }
       player_->on_wait(m, kind, ms);
       pump(m);

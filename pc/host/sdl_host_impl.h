@@ -10,6 +10,7 @@
 #include "pc/host/sdl_clock.h"
 #include "pc/host/sdl_controller.h"
 #include "pc/host/sdl_host.h"
+#include "pc/host/sdl_time.h"
 #include "pc/host/sdl_video.h"
 #include "pc/key_repeat.h"
 
@@ -29,8 +30,10 @@ class Session {
 
 class SdlHost final : public WindowHost {
  public:
+  // time: where the host reads the clock, sleeps and waits for events (the system's when
+  // null); it must outlive the host.
   static std::unique_ptr<SdlHost> open(const SdlOptions& options, ScriptPlayer* player,
-                                       std::string* error);
+                                       std::string* error, Time* time = nullptr);
   ~SdlHost() override;
 
   void video_mode_changed(Machine& m, bool graphics) override;
@@ -108,8 +111,9 @@ class SdlHost final : public WindowHost {
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Controllers> pads_;
   ScriptPlayer* player_ = nullptr;
+  Time* time_ = &system_time();
   DelayChain chain_;
-  Clock::time_point opened_ = Clock::now();
+  Clock::time_point opened_{};
   KeyRepeat repeat_;  // the desktop's own repeats are ignored; these take their place
   bool presented_ = false;
   PresentPacer pacer_;

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_shot.h"
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
+#include "tests/pc/host/driven_time.h"
 #include "tests/support/test_host.h"
 
 namespace pc::sdl {
@@ -33,9 +33,11 @@ class SdlHostTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::unique_ptr<SdlHost> open(SdlOptions options = {}, ScriptPlayer* player = nullptr) {
+  // A host on the test's own clock (time_); on the system's with real_time.
+  std::unique_ptr<SdlHost> open(SdlOptions options = {}, ScriptPlayer* player = nullptr,
+                                bool real_time = false) {
     std::string error;
-    auto host = SdlHost::open(options, player, &error);
+    auto host = SdlHost::open(options, player, &error, real_time ? nullptr : &time_);
     EXPECT_TRUE(host) << error;
     if (host) host->set_screenshot_dir(dir_.string());
     return host;
@@ -93,8 +95,14 @@ class SdlHostTest : public testing::Test {
     return keys;
   }
 
+  // How long since t on the test's clock.
+  Clock::duration since(Clock::time_point t) const { return time_.now() - t; }
+
+  zxtest::DrivenTime time_;
   fs::path dir_;
 };
+
+using std::chrono::milliseconds;
 
 TEST_F(SdlHostTest, RunsAProgramAndEndsWhenTheWindowCloses) {
   auto host = open();
@@ -178,7 +186,7 @@ TEST_F(SdlHostTest, ARunOfShortDelaysWakesOnlyToShowOrRead) {
   m.vram()[0] = 1;
   m.wait(WaitKind::Delay, 1);
   m.wait(WaitKind::Poll, 0);
-  EXPECT_GE(Clock::now(), *host->timeline());
+  EXPECT_GE(time_.now(), *host->timeline());
 }
 
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheRunFromAnyWait) {
@@ -290,13 +298,13 @@ TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
   auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
-  const auto t0 = Clock::now();
+  const auto t0 = time_.now();
   push_key(SDL_SCANCODE_UP);
   m.wait(WaitKind::Poll, 0);
   // The desktop repeats far faster; none of that reaches the game.
   for (int i = 0; i < 30; ++i) push_key(SDL_SCANCODE_UP, 0, true);
   m.wait(WaitKind::Delay, 1000);
-  const auto t2 = Clock::now();
+  const auto t2 = time_.now();
   const std::vector<KeyCode> keys = drain(m);
   EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](KeyCode k) { return k == KeyCode{0, 72}; }));
   // The press came after t0; the wait looked at the keys last at least 1000 ms after the
@@ -318,9 +326,9 @@ TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
   push_key(SDL_SCANCODE_RETURN);
   m.wait(WaitKind::Key, 0);
   EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
-  const auto t3 = Clock::now();
+  const auto t3 = time_.now();
   m.wait(WaitKind::Key, 0);
-  EXPECT_GE(ms(Clock::now() - t3), 400);  // the repeat, half a second after the press
+  EXPECT_EQ(ms(since(t3)), 500);  // the repeat, half a second after the press
   EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
   // Losing the focus ends the repeat: the keys held belong to another window now. (The
   // focus comes back in the same batch of events, so the game does not pause.)
@@ -429,20 +437,8 @@ TEST_F(SdlHostTest, MouseIsLetGoWhileTheGameBlocksForAKey) {
   EXPECT_FALSE(host->mouse_captured());
 }
 
-// Pushes events from another thread after `ms`, while the test's thread is held in a wait.
-std::thread later(int ms, std::function<void()> events) {
-  return std::thread([ms, events] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    events();
-  });
-}
-
-long long ms_since(Clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
-
 TEST_F(SdlHostTest, AwayFromTheWindowTimeStandsStillInsideTheWait) {
-  auto host = open();
+  auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
   push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -465,8 +461,9 @@ TEST_F(SdlHostTest, AwayFromTheWindowTimeStandsStillInsideTheWait) {
     bool silent = false, released = true;
     std::string title;
     push_window(c.away);
-    std::thread back = later(250, [&] {
-      // The test's thread sits in SDL's event wait now, touching none of this.
+    const auto start = time_.now();
+    time_.after(milliseconds(250), [&] {
+      // The host sits in its event wait now.
       silent = host->speaker_paused();
       released = SDL_GetRelativeMouseMode() == SDL_FALSE;
       title = SDL_GetWindowTitle(host->video().window());
@@ -475,12 +472,9 @@ TEST_F(SdlHostTest, AwayFromTheWindowTimeStandsStillInsideTheWait) {
       push_window(c.back);
       if (c.back != SDL_WINDOWEVENT_FOCUS_GAINED) push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
     });
-    const auto start = Clock::now();
     m.wait(WaitKind::Delay, 60);
-    const long long took = ms_since(start);
-    back.join();
-    // The 60 ms are still waited after the pause.
-    EXPECT_GE(took, 250 + 55);
+    // The 60 ms are still waited after the pause, and no more.
+    EXPECT_EQ(since(start), milliseconds(250 + 60));
     EXPECT_EQ(m.clock_ms(), clock + 60);
     EXPECT_TRUE(silent);
     EXPECT_TRUE(released);
@@ -494,15 +488,62 @@ TEST_F(SdlHostTest, AwayFromTheWindowTimeStandsStillInsideTheWait) {
   }
 }
 
+TEST_F(SdlHostTest, AfterAPausePlayGoesOnAtItsOwnPace) {
+  // Each way of pausing, short (within the delay chain's bound, where the chain would
+  // otherwise catch up) and long; an arrow key held all the while.
+  struct Way {
+    const char* name;
+    std::function<void()> away, back;
+  };
+  const Way ways[] = {
+      {"focus", [] { push_window(SDL_WINDOWEVENT_FOCUS_LOST); },
+       [] { push_window(SDL_WINDOWEVENT_FOCUS_GAINED); }},
+      {"minimised", [] { push_window(SDL_WINDOWEVENT_MINIMIZED); },
+       [] { push_window(SDL_WINDOWEVENT_RESTORED); }},
+      {"Pause key", [] { push_key(SDL_SCANCODE_PAUSE); }, [] { push_key(SDL_SCANCODE_X); }},
+  };
+  constexpr unsigned kFrame = 60;
+  for (const Way& way : ways) {
+    for (int pause_ms : {30, 250}) {
+      SCOPED_TRACE(testing::Message() << way.name << ", " << pause_ms << " ms");
+      auto host = open(muted());
+      ASSERT_TRUE(host);
+      Machine m(*host);
+      push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+      m.take_motion();
+      push_key(SDL_SCANCODE_UP);
+      for (int i = 0; i < 10; ++i) m.wait(WaitKind::Delay, kFrame);
+      ASSERT_GE(drain(m).size(), 2u);  // pressed, and repeating by now
+
+      way.away();
+      time_.after(milliseconds(pause_ms), way.back);
+      auto start = time_.now();
+      m.wait(WaitKind::Delay, kFrame);
+      EXPECT_EQ(since(start), milliseconds(pause_ms + kFrame));
+      // Every frame after it takes its whole length: none is hurried to make up the pause.
+      for (int i = 0; i < 10; ++i) {
+        start = time_.now();
+        m.wait(WaitKind::Delay, kFrame);
+        EXPECT_EQ(since(start), milliseconds(kFrame)) << "frame " << i;
+      }
+      // The key held through the pause does not repeat after it.
+      EXPECT_TRUE(drain(m).empty());
+      push_key_up(SDL_SCANCODE_UP);
+      m.wait(WaitKind::Delay, kFrame);
+      EXPECT_TRUE(drain(m).empty());
+    }
+  }
+}
+
 TEST_F(SdlHostTest, PauseKeyStopsTheGameUntilTheNextKeyWhichIsDropped) {
-  auto host = open();
+  auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
   m.set_tone(880);
   push_key(SDL_SCANCODE_PAUSE);
   std::string title;
   bool silent = false;
-  std::thread press = later(250, [&] {
+  time_.after(milliseconds(250), [&] {
     title = SDL_GetWindowTitle(host->video().window());
     silent = host->speaker_paused();
     push_key(SDL_SCANCODE_LSHIFT);       // a modifier does not end it
@@ -510,11 +551,9 @@ TEST_F(SdlHostTest, PauseKeyStopsTheGameUntilTheNextKeyWhichIsDropped) {
     push_key(SDL_SCANCODE_X);            // this one does, and goes no further
     push_key(SDL_SCANCODE_Y);
   });
-  const auto start = Clock::now();
+  const auto start = time_.now();
   m.wait(WaitKind::Poll, 0);
-  const long long took = ms_since(start);
-  press.join();
-  EXPECT_GE(took, 245);
+  EXPECT_EQ(since(start), milliseconds(250));
   EXPECT_EQ(title, "Zorvanix - paused (press a key)");
   EXPECT_TRUE(silent);
   EXPECT_FALSE(host->speaker_paused());
@@ -523,25 +562,40 @@ TEST_F(SdlHostTest, PauseKeyStopsTheGameUntilTheNextKeyWhichIsDropped) {
 
   // Pause pressed again is the key that ends the pause.
   push_key(SDL_SCANCODE_PAUSE);
-  std::thread again = later(100, [] { push_key(SDL_SCANCODE_PAUSE); });
-  const auto second = Clock::now();
+  time_.after(milliseconds(100), [] { push_key(SDL_SCANCODE_PAUSE); });
+  const auto second = time_.now();
   m.wait(WaitKind::Delay, 10);
-  again.join();
-  EXPECT_GE(ms_since(second), 100);
+  EXPECT_EQ(since(second), milliseconds(100 + 10));
   EXPECT_TRUE(drain(m).empty());
 
   // The key that ends a pause does not repeat either, however long it is held.
   push_key(SDL_SCANCODE_PAUSE);
-  std::thread held = later(100, [] { push_key(SDL_SCANCODE_X); });
+  time_.after(milliseconds(100), [] { push_key(SDL_SCANCODE_X); });
   m.wait(WaitKind::Delay, 700);
-  held.join();
   EXPECT_TRUE(drain(m).empty());
 
   // Closing the window while paused still ends the run.
   push_key(SDL_SCANCODE_PAUSE);
-  std::thread close = later(50, [] { push_window(SDL_WINDOWEVENT_CLOSE); });
+  time_.after(milliseconds(50), [] { push_window(SDL_WINDOWEVENT_CLOSE); });
   EXPECT_THROW(m.wait(WaitKind::Delay, 10), ProgramExit);
-  close.join();
+}
+
+// The host on the system's clock: its delays take real time, whatever the machine's speed
+// (a stall only makes them longer).
+TEST_F(SdlHostTest, DelaysTakeRealTime) {
+  auto host = open(muted(), nullptr, true);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_mode(0x13);
+  m.wait(WaitKind::Delay, 1);  // the chain begins
+  const auto start = Clock::now();
+  for (int i = 0; i < 10; ++i) {
+    m.vram()[i] = 5;
+    m.wait(WaitKind::Delay, 30);
+  }
+  m.wait(WaitKind::Poll, 0);
+  EXPECT_GE(Clock::now() - start, milliseconds(10 * 30 - 2));
+  EXPECT_GE(host->presents(), 1u);
 }
 
 TEST_F(SdlHostTest, ScriptDrivesTheGameAndDeviceInputIsIgnored) {
