@@ -73,6 +73,33 @@ TEST(DelayChain, AStallBeyondTheBoundStartsAgainFromNow) {
   EXPECT_EQ(chain.next(later + milliseconds(11), 10), later + milliseconds(20));
 }
 
+TEST(DelayChain, BehindByExactlyTheBoundIsMadeUpAndOneNanosecondMoreStartsAgain) {
+  struct Case {
+    Clock::duration behind;  // how far the next delay begins after the timeline
+    bool restarts;
+  };
+  const Case cases[] = {
+      {milliseconds(60), false},
+      {milliseconds(60) + std::chrono::nanoseconds(1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.restarts);
+    DelayChain chain;  // the default bound
+    chain.next(t0, 10);
+    const Clock::time_point now = t0 + milliseconds(10) + c.behind;
+    chain.woke(now);
+    const Clock::time_point deadline = chain.next(now, 10);
+    EXPECT_EQ(chain.restarts(), c.restarts ? 1u : 0u);
+    if (c.restarts) {
+      EXPECT_EQ(deadline, now + milliseconds(10));
+      EXPECT_EQ(chain.timeline(), now + milliseconds(10));
+    } else {
+      EXPECT_EQ(deadline, now + microseconds(7500));  // catching up
+      EXPECT_EQ(chain.timeline(), t0 + milliseconds(20));
+    }
+  }
+}
+
 TEST(DelayChain, KeyWaitsRestartAndPausesShiftTheTimeline) {
   DelayChain chain;
   EXPECT_FALSE(chain.timeline());
@@ -119,6 +146,38 @@ TEST(PresentPacer, OncePerRefreshOnAverageAtTheGamesWakeUps) {
     const int hz = c.hz > 0 ? c.hz : 60;
     for (std::size_t i = 1; i < at.size(); ++i)
       ASSERT_GE(at[i] - at[i - 1], microseconds(500'000 / hz)) << "present " << i;
+  }
+}
+
+TEST(PresentPacer, NextPresentOnTheGridOrHalfARefreshAfterTheLast) {
+  // 100 Hz: a refresh is 10 ms.
+  const auto ms = [](int n) { return t0 + milliseconds(n); };
+  const auto ns = std::chrono::nanoseconds(1);
+  struct Case {
+    const char* what;
+    std::vector<Clock::time_point> presents;
+    Clock::time_point due_at;
+  };
+  const Case cases[] = {
+      {"the first: half a refresh after it", {ms(10)}, ms(15)},
+      {"then on the grid", {ms(10), ms(15)}, ms(20)},
+      {"half a refresh after a late one, past the grid", {ms(10), ms(15), ms(29)}, ms(34)},
+      {"exactly one refresh late: still the grid", {ms(10), ms(15), ms(30)}, ms(35)},
+      {"later: the grid starts again", {ms(10), ms(15), ms(30) + ns}, ms(40) + ns},
+      {"far behind", {ms(10), ms(15), ms(50)}, ms(60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PresentPacer pacer;
+    for (const Clock::time_point at : c.presents) {
+      ASSERT_TRUE(pacer.due(at));
+      pacer.presented(at, 100);
+    }
+    EXPECT_EQ(pacer.due_at(), c.due_at);
+    // Half a millisecond early is due; a nanosecond more is not.
+    EXPECT_EQ(pacer.due_from(), c.due_at - microseconds(500));
+    EXPECT_TRUE(pacer.due(c.due_at - microseconds(500)));
+    EXPECT_FALSE(pacer.due(c.due_at - microseconds(500) - ns));
   }
 }
 
