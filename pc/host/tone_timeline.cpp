@@ -177,6 +177,7 @@ void ToneTimeline::await_game(const SquareSynth& synth, std::size_t n) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto ready = [&] { return told_up_to(end, synth.rate()); };
   if (ready()) return;
+  ++waits_;
   // Timed out: the game is held up; this horizon is not waited for again.
   if (!told_.wait_for(lock, wait_, ready)) given_up_ = horizon_ms_;
   take();

@@ -53,6 +53,8 @@ class ToneTimeline {
 
   // Audio thread: how often the map was moved.
   unsigned long reanchors() const { return reanchors_; }
+  // How often a callback has begun to wait for the game.
+  unsigned long waits() const { return waits_.load(); }
 
  private:
   struct Change {
@@ -90,6 +92,7 @@ class ToneTimeline {
   std::uint64_t given_up_ = kNoHorizon;    // the horizon a wait timed out on
   std::atomic<std::int64_t> origin_ns_{kNoOrigin};
   std::atomic<std::int64_t> drift_ns_{0};
+  std::atomic<unsigned long> waits_{0};
   static constexpr std::int64_t kNoOrigin = INT64_MIN;
   std::array<Change, kQueue> shared_{};
   std::size_t shared_head_ = 0, shared_count_ = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -172,14 +173,25 @@ TEST_F(FilesTest, ASymbolicLinkIsWrittenThroughAndStaysALink) {
                      ": Too many levels of symbolic links\n");
 }
 
-TEST_F(FilesTest, UnwritableDirectoryKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+TEST_F(FilesTest, ATemporaryThatCannotBeMadeKeepsTheOldFile) {
   put(dir / "keep.sco", "old");
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  // No descriptor left to open it with: a limit that even root is held to (where a
+  // read-only folder is not).
+  const int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(m.files().write("keep.sco", "new"));
-  testing::internal::GetCapturedStderr();
-  fs::permissions(dir, fs::perms::owner_all);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const bool ok = m.files().write("keep.sco", "new");
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "zorvanix: cannot write " + (dir / "keep.sco").string() + ": " +
+                     std::strerror(EMFILE) + "\n");
   EXPECT_EQ(slurp(dir / "keep.sco"), "old");
   EXPECT_EQ(entries(dir), std::vector<std::string>{"keep.sco"});
 }

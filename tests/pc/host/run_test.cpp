@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -347,10 +348,18 @@ TEST_F(RunTest, PipesNobodyUsesAreRefusedAtOnceAndPipesInUseWork) {
   ::close(pipe_ends[0]);
   EXPECT_EQ(g_log.back(), "got 13");
 
-  // A named pipe whose writer comes a moment later, and one recorded into with a reader.
+  // A named pipe whose writer comes once the program has opened it to read (an open for
+  // writing that does not wait fails until then), and one recorded into with a reader.
   std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ofstream("in.fifo") << kScript;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int fd = -1;
+    while ((fd = ::open("in.fifo", O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(::write(fd, kScript, std::strlen(kScript)),
+              static_cast<ssize_t>(std::strlen(kScript)));
+    ::close(fd);
   });
   const int reader = ::open("out.fifo", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "game/game.h"
 #include "pc/host/sdl_host_impl.h"
 #include "pc/png.h"
 #include "pc/script/recorder.h"
+#include "tests/pc/host/driven_time.h"
 #include "tests/pc/host/virtual_pad.h"
 #include "tests/support/files.h"
 #include "tests/support/program.h"
@@ -21,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 using zxtest::VirtualPad;
 
 class ControllerTest : public testing::Test {
@@ -31,10 +32,11 @@ class ControllerTest : public testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
 
-  std::unique_ptr<SdlHost> open(SdlOptions options = {}) {
+  // A host on the test's own clock (time_); on the system's with real_time.
+  std::unique_ptr<SdlHost> open(SdlOptions options = {}, bool real_time = false) {
     options.mute = true;
     std::string error;
-    auto host = SdlHost::open(options, nullptr, &error);
+    auto host = SdlHost::open(options, nullptr, &error, real_time ? nullptr : &time_);
     EXPECT_TRUE(host) << error;
     return host;
   }
@@ -47,6 +49,8 @@ class ControllerTest : public testing::Test {
     while (m.key_waiting()) keys.push_back(m.pop_key());
     return keys;
   }
+
+  zxtest::DrivenTime time_;
 };
 
 TEST_F(ControllerTest, LeftStickSteersTheShipAsTheMouseDoes) {
@@ -163,25 +167,18 @@ TEST_F(ControllerTest, HeldStickRepeatsAtThePcRate) {
   VirtualPad pad;
   ASSERT_TRUE(pad.ok()) << pad.error;
   m.take_motion();
-  const auto start = steady_clock::now();
+  const auto start = time_.now();
   pad.stick(false, 0, -30000);
   settle(m);
   std::vector<KeyCode> keys = drain(m);
-  const auto first = steady_clock::now() - start;
-  if (first < milliseconds(400)) {
-    EXPECT_EQ(keys.size(), 1u);
-  }
-  // Held 1.5 s: the first repeat at 0.5 s, then one each 91 ms, so about a dozen.
-  while (steady_clock::now() - start < milliseconds(1500)) {
+  EXPECT_EQ(keys.size(), 1u);
+  // Held 1.5 s: the first repeat at 0.5 s, then one each 91 ms: the press and 11 repeats.
+  while (time_.now() - start < milliseconds(1500)) {
     m.wait(WaitKind::Delay, 10);
     for (const KeyCode& k : drain(m)) keys.push_back(k);
   }
-  const auto held = steady_clock::now() - start;
   for (const KeyCode& k : keys) EXPECT_EQ(k, (KeyCode{'8', scan::kUp}));
-  // The host counts whole milliseconds: a beat may fall up to one early.
-  const auto most = 2 + (std::chrono::duration_cast<milliseconds>(held).count() + 1 - 500) / 91;
-  EXPECT_GE(keys.size(), 5u);
-  EXPECT_LE(static_cast<long long>(keys.size()), most);
+  EXPECT_EQ(keys.size(), 1u + 1 + (1500 - 500) / 91);
   // Let go, it stops.
   pad.stick(false, 0, 0);
   settle(m);
@@ -271,29 +268,24 @@ TEST_F(ControllerTest, EscapeNeedsALongPressOfBack) {
   m.take_motion();
   settle(m);
   // A short press: nothing, however long the game goes on afterwards.
-  const auto pressed = steady_clock::now();
   pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
   m.wait(WaitKind::Poll, 0);
   pad.button(SDL_CONTROLLER_BUTTON_BACK, false);
   m.wait(WaitKind::Poll, 0);
-  const bool short_press = steady_clock::now() - pressed < milliseconds(500);
   m.wait(WaitKind::Delay, 1200);
-  if (short_press) {
-    EXPECT_TRUE(drain(m).empty());
-  }
-  drain(m);
+  EXPECT_TRUE(drain(m).empty());
   // Held: one Escape after a second, also while the game blocks for a key, and only one.
   for (WaitKind kind : {WaitKind::Delay, WaitKind::Key}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    const auto start = steady_clock::now();
+    const auto start = time_.now();
     pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
     if (kind == WaitKind::Key) {
       m.wait(WaitKind::Key, 0);
     } else {
-      while (!m.key_waiting() && steady_clock::now() - start < std::chrono::seconds(20))
+      while (!m.key_waiting() && time_.now() - start < std::chrono::seconds(20))
         m.wait(WaitKind::Delay, 20);
     }
-    EXPECT_GE(steady_clock::now() - start, milliseconds(kEscapeHoldMs - 2));  // whole ms
+    EXPECT_GE(time_.now() - start, milliseconds(kEscapeHoldMs));
     EXPECT_EQ(drain(m), std::vector<KeyCode>{kEscapeKey});
     m.wait(WaitKind::Delay, 1200);
     EXPECT_TRUE(drain(m).empty());
@@ -312,18 +304,14 @@ TEST_F(ControllerTest, StartPausesUntilTheNextButton) {
   ASSERT_TRUE(pad.ok()) << pad.error;
   m.take_motion();
   settle(m);
-  const auto start = steady_clock::now();
+  const auto start = time_.now();
   pad.button(SDL_CONTROLLER_BUTTON_START, true);
-  std::thread other([&] {
-    std::this_thread::sleep_for(milliseconds(300));
-    pad.button(SDL_CONTROLLER_BUTTON_START, false);
-    std::this_thread::sleep_for(milliseconds(100));
+  time_.after(milliseconds(300), [&] { pad.button(SDL_CONTROLLER_BUTTON_START, false); });
+  time_.after(milliseconds(400), [&] {
     pad.button(SDL_CONTROLLER_BUTTON_A, true);  // fires, but only ends the pause here
   });
   m.wait(WaitKind::Poll, 0);  // held until the A
-  const auto held = steady_clock::now() - start;
-  other.join();
-  EXPECT_GE(held, milliseconds(400));
+  EXPECT_GE(time_.now() - start, milliseconds(400));
   EXPECT_FALSE(host->speaker_paused());
   settle(m);
   EXPECT_TRUE(drain(m).empty());
@@ -342,25 +330,16 @@ TEST_F(ControllerTest, PluggedInDuringAWait) {
   Machine m(*host);
   EXPECT_EQ(host->controllers().count(), 0);
   std::unique_ptr<VirtualPad> pad;
-  std::atomic<bool> done = false;
-  std::thread plug([&] {
-    std::this_thread::sleep_for(milliseconds(100));
-    pad = std::make_unique<VirtualPad>();
-    std::this_thread::sleep_for(milliseconds(100));
-    pad->button(SDL_CONTROLLER_BUTTON_START, true);
-    // Should the press never arrive, the window closes and the wait below ends.
-    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(milliseconds(10));
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    if (!done) SDL_PushEvent(&quit);
-  });
+  time_.after(milliseconds(100), [&] { pad = std::make_unique<VirtualPad>(); });
+  time_.after(milliseconds(200), [&] { pad->button(SDL_CONTROLLER_BUTTON_START, true); });
+  // Should the press never give a key, nothing more is planned and the test's clock closes
+  // the window, which ends the wait below.
   try {
     m.wait(WaitKind::Key, 0);
   } catch (const ProgramExit&) {
     ADD_FAILURE() << "the controller plugged in never gave a key";
   }
-  done = true;
-  plug.join();
+  ASSERT_TRUE(pad);
   EXPECT_EQ(host->controllers().count(), 1);
   EXPECT_EQ(drain(m), std::vector<KeyCode>{kEnterKey});
   // Pulled out, it is gone; plugged in again, it works again.
@@ -567,7 +546,8 @@ TEST_F(ControllerTest, AWholeGameWithAControllerAloneReplaysHeadless) {
   std::string error;
   auto recorder = DemoRecorder::create((live.path / "demo.txt").string(), kSeed, &error);
   ASSERT_TRUE(recorder) << error;
-  auto host = open();
+  // In real time, as a player plays (SDL ends each rumble on its own clock).
+  auto host = open({}, true);
   ASSERT_TRUE(host);
   VirtualPad pad;
   ASSERT_TRUE(pad.ok()) << pad.error;
@@ -578,12 +558,15 @@ TEST_F(ControllerTest, AWholeGameWithAControllerAloneReplaysHeadless) {
   m.set_observer(recorder.get());
   set_machine(&m);
   // Should the game get stuck on a screen, the window closes after a few minutes.
-  std::atomic<bool> over = false;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool over = false;
   std::thread watchdog([&] {
-    for (int i = 0; i < 24000 && !over; ++i) std::this_thread::sleep_for(milliseconds(10));
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ended.wait_for(lock, std::chrono::minutes(4), [&] { return over; })) return;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    if (!over) SDL_PushEvent(&quit);
+    SDL_PushEvent(&quit);
   });
   int status = -1;
   try {
@@ -591,7 +574,11 @@ TEST_F(ControllerTest, AWholeGameWithAControllerAloneReplaysHeadless) {
   } catch (const ProgramExit& e) {
     status = e.status;
   }
-  over = true;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    over = true;
+  }
+  ended.notify_one();
   watchdog.join();
   m.set_observer(nullptr);
   recorder->finish_at(m.wait_count() + 1);  // the game ended the run

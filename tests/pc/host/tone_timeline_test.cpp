@@ -188,7 +188,10 @@ TEST(ToneTimeline, ACallbackWaitsForAGameStillBusyAfterTheChangesTime) {
     const auto now = t0 + microseconds(static_cast<std::int64_t>(done) * 1'000'000 / kRate);
     if (!game.joinable() && now >= t0 + milliseconds(100)) {
       game = std::thread([&timeline] {
-        std::this_thread::sleep_for(milliseconds(20));  // busy
+        // Busy until the callback waits for it (or, should it never wait, a long while).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (timeline.waits() == 0 && std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
         timeline.push(t0, 100, 880);
         timeline.follow(t0, 112);
       });
