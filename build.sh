@@ -16,10 +16,11 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${ZX_JOBS:-$(nproc 2>/dev/null || echo 2)}  # ZX_JOBS=N: at most N at once
-# xvfb, libx11-dev and libxtst-dev: the real-window test's own X server and its input.
+# xvfb, libx11-dev and libxtst-dev: the real-window test's own X server and its input;
+# x11-utils: xprop, for the installed game's window class.
 packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev zlib1g-dev
   libpng-dev clang libclang-rt-dev clang-format clang-tidy
-  xvfb libxtst-dev libx11-dev
+  xvfb x11-utils libxtst-dev libx11-dev
   desktop-file-utils appstream lintian dpkg-dev fakeroot file)
 
 # The browser's version and its test: Debian's emscripten, and chromium driven by
