@@ -1,95 +1,43 @@
-// Game controllers, read as the PC's mouse and keyboard: every controller SDL knows is
-// opened when it comes and closed when it goes, and what it does reaches the game only
-// through the machine's keyboard buffer, mouse motion and mouse buttons.
-//
-// In play:
-//   left stick, d-pad    steer: mouse motion in the stick's direction, once for each time
-//                        the game reads the mouse (full deflection: 256 counts)
-//   LB, LT               stop the ship (the right mouse button)
-//   right stick          fire in the nearest of eight directions (the number pad's keys),
-//                        repeating while held as a held key does
-//   A, B, X, Y           fire down, right, left, up
-//   RT                   hold the auto-fire (the left mouse button)
-//   Start                pause; any button goes on
-// On the game's own screens (while it waits for a key):
-//   X, Y, B, A           F1, F2, F3, F4 (the missions)
-//   LB or RB             F5 (the instructions)
-//   Start                Enter
-//   d-pad up and down    choose a letter, named in the window's title
-//   d-pad right, left    type the letter, type a space
-// Anywhere: Back held for a second is Escape.
+// Game controllers through SDL: every controller SDL knows is opened when it comes and closed
+// when it goes, and its buttons and axes go to the input core as a standard pad's (the
+// layout is pad_mapping.h's).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "pc/key_repeat.h"
+#include "pc/host/input_core.h"
 #include "pc/machine.h"
 
 namespace pc::sdl {
 
-inline constexpr int kStickDeadZone = 8000;     // of 32767, measured round the centre
-inline constexpr int kFireThreshold = 16000;    // the right stick fires beyond this
-inline constexpr int kTriggerThreshold = 8000;  // a trigger counts as held beyond this
-inline constexpr int kFullMotion = 256;         // counts a read at full deflection
-inline constexpr std::uint64_t kEscapeHoldMs = 1000;
 inline constexpr std::uint64_t kRumbleMs = 300;
 
-// The nearest of eight directions to (x, y), x right and y down, with the boundaries the
-// ship's own steering uses (22.5 and 67.5 degrees from the horizontal). Each of dx, dy is
-// -1, 0 or +1; (0, 0) for (0, 0).
-struct Way {
-  int dx = 0, dy = 0;
-  friend bool operator==(const Way&, const Way&) = default;
-};
-Way eight_way(int x, int y);
-// The number pad's key for a direction (with Num Lock on, as the game reads it).
-KeyCode fire_key(Way w);
-
-// How the controllers' input may reach the game now.
-struct PadState {
-  std::uint64_t now_ms = 0;  // a steady clock
-  bool to_game = false;      // live, and nothing pauses the game
-  bool screen = false;       // the game waits for a key on a screen of its own
-};
-
-// What a controller's event asks of the host.
-struct PadRequest {
-  bool pressed = false;  // a button went down (ends a pause of the Pause key)
-  bool pause = false;    // Start in play: the Pause key
-  std::string note;      // to show in the window's title for a moment
-};
+// A standard pad's name for one of SDL's controller buttons (PadButton::Other for those it
+// does not name).
+PadButton pad_button(SDL_GameControllerButton b);
 
 class Controllers {
  public:
   // Starts SDL's controller support (SDL itself adds the mappings in the environment's
   // SDL_GAMECONTROLLERCONFIG) and adds the mappings in mapping_file when there is one. A
-  // failure costs one line on standard error; the game is then played without them.
-  Controllers(const std::string& mapping_file, bool rumble);
+  // failure costs one line on standard error; the game is then played without them. The
+  // controllers go to `input`, which must outlive this.
+  Controllers(const std::string& mapping_file, bool rumble, InputCore& input);
   ~Controllers();
   Controllers(const Controllers&) = delete;
   Controllers& operator=(const Controllers&) = delete;
 
   // Handles a controller's event (added, removed, button); false for any other event.
-  bool handle(Machine& m, const SDL_Event& e, const PadState& s, PadRequest* request);
-  // Reads the sticks and triggers: motion when the game has read the mouse since the last
-  // call, the right stick's fire, the long press of Back.
-  void update(Machine& m, const PadState& s);
-  // Puts the held fire key's repeats that fell due into the buffer.
-  void deliver_repeats(Machine& m, std::uint64_t now_ms);
-  // The mouse buttons the controllers hold for the game (0 unless the input reaches it).
-  int buttons() const { return buttons_; }
-  // When the next repeat or the long press falls due, if any.
-  std::optional<std::uint64_t> next_due() const;
+  bool handle(Machine& m, const SDL_Event& e, std::uint64_t now_ms);
+  // Hands the sticks' and triggers' places to the input core.
+  void read_axes();
   // A short rumble on every controller that has one (unless turned off).
   void rumble();
-  // Nothing held counts any more (a pause, the focus lost).
-  void stop();
 
   int count() const { return static_cast<int>(pads_.size()); }
 
@@ -100,20 +48,11 @@ class Controllers {
   };
   void open(int device_index);
   void close(SDL_JoystickID id);
-  void press(Machine& m, SDL_GameControllerButton b, const PadState& s, PadRequest* request);
-  void release(SDL_GameControllerButton b);
-  bool held(SDL_GameControllerButton b) const;  // on any controller
-  int axis(SDL_GameControllerAxis a) const;     // the one furthest from rest
 
+  InputCore& input_;
   bool started_ = false;
   bool rumble_ = true;
   std::vector<Pad> pads_;
-  KeyRepeat repeat_;
-  Way fire_way_;  // where the right stick points now
-  int buttons_ = 0;
-  std::uint64_t motion_reads_ = 0;
-  std::optional<std::uint64_t> back_since_;  // Back went down then, in play or on a screen
-  int letter_ = 0;                           // the letter chosen on a screen, 0 = 'A'
 };
 
 }  // namespace pc::sdl

@@ -41,11 +41,11 @@ constexpr std::uint64_t kMaxPacingMs = 24ull * 60 * 60 * 1000;
 int button_bit(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
-      return 1;
+      return kLeftButton;
     case SDL_BUTTON_RIGHT:
-      return 2;
+      return kRightButton;
     case SDL_BUTTON_MIDDLE:
-      return 4;
+      return kMiddleButton;
     default:
       return 0;
   }
@@ -101,11 +101,13 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   host->video_->set_icon(options.icon);
   host->shot_dir_ = options.screenshot_dir;
   host->note_window_size();
-  host->focused_ = SDL_GetWindowFlags(host->video_->window()) & SDL_WINDOW_INPUT_FOCUS;
+  host->input_ = InputCore(player != nullptr);
+  host->input_.start_focused(SDL_GetWindowFlags(host->video_->window()) & SDL_WINDOW_INPUT_FOCUS);
   SDL_StopTextInput();  // keys are read from key events; no input method in the way
   host->player_ = player;
   host->speaker_ = std::make_unique<Speaker>(options.volume, options.mute);
-  host->pads_ = std::make_unique<Controllers>(options.controller_mappings, options.rumble);
+  host->pads_ =
+      std::make_unique<Controllers>(options.controller_mappings, options.rumble, host->input_);
   use_precise_timers();
   return host;
 }
@@ -131,49 +133,21 @@ void SdlHost::capture(Machine& m, bool on) {
   if (on == captured_) return;
   SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
   captured_ = on;
-  if (!on) {
-    buttons_ = 0;
-    send_buttons(m);
-  }
+  input_.pointer_held(m, on);
 }
 
-void SdlHost::send_buttons(Machine& m) {
-  if (player_) return;
-  m.set_buttons((captured_ ? buttons_ : 0) | pads_->buttons());
-}
-
-PadState SdlHost::pad_state() const {
-  return PadState{now_ms(), !player_ && paused() == Paused::No, menu_};
-}
-
-bool SdlHost::handle_pad(Machine& m, const SDL_Event& e) {
-  PadRequest request;
-  if (!pads_->handle(m, e, pad_state(), &request)) return false;
-  if (request.pressed && key_paused_)
-    key_paused_ = false;  // a button ends a pause of the Pause key, and goes no further
-  else if (request.pause)
-    key_paused_ = true;
-  if (!request.note.empty()) show_note(request.note);
-  return true;
-}
-
-void SdlHost::update_pads(Machine& m) {
-  const PadState state = pad_state();
-  pads_->update(m, state);
-  send_buttons(m);
-  if (state.to_game) pads_->deliver_repeats(m, state.now_ms);
+void SdlHost::update_input(Machine& m) {
+  pads_->read_axes();
+  input_.update(m, now_ms());
 }
 
 Paused SdlHost::paused() const {
-  if (key_paused_) return Paused::Key;
-  if (focus_lost_ || minimised_) return Paused::Away;
-  return Paused::No;
+  return input_.paused();
 }
 
-void SdlHost::update_capture(Machine& m) {
-  // Deliberate: a pause of the Pause key lets the mouse go as well, since motion made during
-  // the pause would otherwise steer the ship the moment play goes on.
-  capture(m, !player_ && focused_ && paused() == Paused::No && !menu_ && !let_go_);
+void SdlHost::follow_input(Machine& m) {
+  capture(m, input_.wants_pointer());
+  if (std::string note = input_.take_note(); !note.empty()) show_note(note);
 }
 
 void SdlHost::update_title() {
@@ -183,26 +157,18 @@ void SdlHost::update_title() {
   SDL_SetWindowTitle(video_->window(), title_.c_str());
 }
 
-void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
+void SdlHost::handle_window(const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
       closing_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      focused_ = true;
-      focus_lost_ = false;
-      let_go_ = false;
-      update_capture(m);
-      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      focused_ = false;
-      focus_lost_ = true;
-      repeat_.stop();  // the keys held now belong to another window
-      update_capture(m);
+      input_.focus(e.event == SDL_WINDOWEVENT_FOCUS_GAINED);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      minimised_ = true;
+      input_.visible(false);
       break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -217,7 +183,7 @@ void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-      minimised_ = false;
+      input_.visible(true);
       video_->invalidate();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -228,44 +194,28 @@ void SdlHost::handle_window(Machine& m, const SDL_WindowEvent& e) {
   }
 }
 
+static_assert(SDL_SCANCODE_MODE == kModeSwitchKey);
+
 void SdlHost::handle_key(Machine& m, const SDL_KeyboardEvent& e) {
-  const SDL_Scancode sc = e.keysym.scancode;
+  const int place = e.keysym.scancode;  // SDL's scan codes are the key table's places
   if (e.type == SDL_KEYUP) {
-    repeat_.release(sc);
+    input_.key_up(place);
     return;
   }
-  if (e.repeat) return;  // the desktop's rate; the PC's own comes from repeat_
+  if (e.repeat) return;  // the desktop's rate; the PC's own comes from the input core
   const auto mod = static_cast<std::uint16_t>(e.keysym.mod);
-  const HostKey own = host_key(sc, mod);
-  // Nothing reaches the game while it is paused. The key that ends a pause of the Pause key
-  // is the PC's: it only ends the pause. Modifiers do not end it (Alt+Tab, say).
-  const bool ends_pause = key_paused_ && own == HostKey::None && !modifier_key(sc);
-  const bool to_game = !player_ && paused() == Paused::No;
-  const std::optional<KeyCode> key = to_game ? pc_key(sc, mod, e.keysym.sym) : std::nullopt;
-  // Every press ends the repeat of the key held before, the host's own keys too.
-  repeat_.press(sc, own == HostKey::None ? key : std::nullopt, now_ms());
-  if (ends_pause) {
-    key_paused_ = false;
-    return;
-  }
-  switch (own) {
-    case HostKey::None:
-      break;
+  switch (input_.key_down(m, place, key_modifiers(mod), layout_symbol(e.keysym.sym), now_ms())) {
     case HostKey::ToggleFullscreen:
       video_->toggle_fullscreen();
-      return;
+      break;
     case HostKey::Screenshot:
       take_screenshot(m);
-      return;
-    case HostKey::ReleaseMouse:
-      let_go_ = true;
-      update_capture(m);
-      return;
+      break;
+    case HostKey::None:
+    case HostKey::ReleaseMouse:  // the core no longer wants it held
     case HostKey::Pause:
-      key_paused_ = !key_paused_;  // pressed again, it is the key that ends the pause
-      return;
+      break;
   }
-  if (key) m.push_key(*key);
 }
 
 std::uint64_t SdlHost::now_ms() const {
@@ -273,55 +223,28 @@ std::uint64_t SdlHost::now_ms() const {
       std::chrono::duration_cast<milliseconds>(time_->now() - opened_).count());
 }
 
-void SdlHost::deliver_repeats(Machine& m) {
-  const KeyRepeats due = repeat_.take_due(now_ms());
-  for (int i = 0; i < due.count; ++i) m.push_key(due.code);
-}
-
-void SdlHost::handle_button(Machine& m, const SDL_MouseButtonEvent& e) {
-  if (player_) return;
-  const int bit = button_bit(e.button);
-  if (bit == 0) return;
-  if (e.type == SDL_MOUSEBUTTONDOWN) {
-    if (!captured_) {
-      // A click takes back a mouse the player let go; it never reaches the game.
-      if (let_go_) {
-        let_go_ = false;
-        update_capture(m);
-      }
-      if (captured_) swallowed_ |= bit;
-      return;
-    }
-    buttons_ |= bit;
-  } else {
-    if (swallowed_ & bit) {
-      swallowed_ &= ~bit;
-      return;
-    }
-    buttons_ &= ~bit;
-  }
-  if (captured_) send_buttons(m);
-}
-
 void SdlHost::handle(Machine& m, const SDL_Event& e) {
-  if (handle_pad(m, e)) return;
+  if (pads_->handle(m, e, now_ms())) {
+    follow_input(m);
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT:
       closing_ = true;
       break;
     case SDL_WINDOWEVENT:
-      handle_window(m, e.window);
+      handle_window(e.window);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       handle_key(m, e.key);
       break;
     case SDL_MOUSEMOTION:
-      if (!player_ && captured_) m.add_mouse_motion(e.motion.xrel, e.motion.yrel);
+      input_.motion(m, e.motion.xrel, e.motion.yrel);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      handle_button(m, e.button);
+      input_.button(m, button_bit(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_RENDER_TARGETS_RESET:
       video_->invalidate();
@@ -332,6 +255,7 @@ void SdlHost::handle(Machine& m, const SDL_Event& e) {
     default:
       break;
   }
+  follow_input(m);
 }
 
 WindowState SdlHost::window_state() const {
@@ -383,8 +307,7 @@ Clock::duration SdlHost::pump(Machine& m) {
   // Thrown only once the queue is drained, so SDL's event polling is left in order.
   if (closing_) throw ProgramExit{0};
   const Clock::duration held = hold(m);
-  deliver_repeats(m);
-  update_pads(m);
+  update_input(m);
   return held;
 }
 
@@ -392,9 +315,8 @@ Clock::duration SdlHost::hold(Machine& m) {
   if (paused() == Paused::No) return {};
   const auto start = time_->now();
   speaker_->set_paused(true);
-  repeat_.stop();
-  pads_->stop();  // what the controllers hold counts again only once play goes on
-  update_capture(m);
+  input_.pause_begins(m);
+  follow_input(m);
   update_title();
   while (paused() != Paused::No) {
     present_if_due(m);
@@ -410,7 +332,7 @@ Clock::duration SdlHost::hold(Machine& m) {
   speaker_->set_paused(false);
   const Clock::duration held = time_->now() - start;
   chain_.shift(held);  // the game's time stood still: its timeline moves on by the pause
-  update_capture(m);
+  follow_input(m);
   update_title();
   return held;
 }
@@ -424,8 +346,7 @@ int SdlHost::event_timeout(const Machine& m) const {
   };
   if (video_->needs_present(m)) until(present_due());
   if (note_until_) until(*note_until_);
-  if (const auto repeat = repeat_.next_due()) until(opened_ + milliseconds(*repeat));
-  if (const auto pad = pads_->next_due()) until(opened_ + milliseconds(*pad));
+  if (const auto due = input_.next_due()) until(opened_ + milliseconds(*due));
   return timeout;
 }
 
@@ -489,8 +410,7 @@ void SdlHost::sleep(Clock::time_point t) {
 Clock::time_point SdlHost::next_moment(const Machine& m, Clock::time_point until) const {
   Clock::time_point at = pumped_ + kRunAheadPump;
   if (note_until_) at = std::min(at, *note_until_);
-  if (const auto repeat = repeat_.next_due()) at = std::min(at, opened_ + milliseconds(*repeat));
-  if (const auto pad = pads_->next_due()) at = std::min(at, opened_ + milliseconds(*pad));
+  if (const auto due = input_.next_due()) at = std::min(at, opened_ + milliseconds(*due));
   // Asked last, and only when it counts: comparing the picture costs more than the rest.
   const auto present = pacer_.due_from();
   if (present < at && present <= until && video_->needs_present(m)) at = present;
@@ -539,14 +459,8 @@ void SdlHost::wait_for_key(Machine& m) {
 void SdlHost::wait(Machine& m, WaitKind kind, unsigned ms) {
   // Blocked for a key, the game is on a screen of its own where the mouse does nothing; once
   // it asks for the mouse's motion again, play is on.
-  if (kind == WaitKind::Key) {
-    menu_ = true;
-    menu_reads_ = m.motion_reads();
-    update_capture(m);
-  } else if (menu_ && m.motion_reads() != menu_reads_) {
-    menu_ = false;
-    update_capture(m);
-  }
+  input_.wait_begins(m, kind);
+  follow_input(m);
   if (kind == WaitKind::Delay && ms == kLostLifePauseMs && !player_) pads_->rumble();
   switch (kind) {
     case WaitKind::Delay: {

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "pc/host/input_core.h"
 #include "pc/host/sdl_audio.h"
 #include "pc/host/sdl_clock.h"
 #include "pc/host/sdl_controller.h"
 #include "pc/host/sdl_host.h"
 #include "pc/host/sdl_time.h"
 #include "pc/host/sdl_video.h"
-#include "pc/key_repeat.h"
 
 namespace pc::sdl {
 
@@ -62,26 +62,18 @@ class SdlHost final : public WindowHost {
   // Blocks while the game is paused: the speaker silent, the mouse let go, the title saying
   // so; the window is still redrawn and the host's keys still work. Returns how long.
   Clock::duration hold(Machine& m);
-  // The mouse is held only while play is on, the window has the focus, nothing pauses the
-  // game and the player has not let it go.
-  void update_capture(Machine& m);
+  // Holds the mouse or lets it go as the input core wishes, and shows its note.
+  void follow_input(Machine& m);
   void update_title();
   // How long SDL_WaitEventTimeout may sleep: until a present, the end of the note, the next
   // key repeat, whichever comes first (-1: until an event).
   int event_timeout(const Machine& m) const;
   void handle(Machine& m, const SDL_Event& e);
-  void handle_window(Machine& m, const SDL_WindowEvent& e);
+  void handle_window(const SDL_WindowEvent& e);
   void handle_key(Machine& m, const SDL_KeyboardEvent& e);
-  // Puts the held key's repeats that fell due into the buffer.
-  void deliver_repeats(Machine& m);
   std::uint64_t now_ms() const;  // real time since the host opened
-  void handle_button(Machine& m, const SDL_MouseButtonEvent& e);
-  // The game controllers' part of the event loop.
-  PadState pad_state() const;
-  bool handle_pad(Machine& m, const SDL_Event& e);
-  void update_pads(Machine& m);
-  // The buttons of the held mouse and of the controllers, as the game sees them.
-  void send_buttons(Machine& m);
+  // The repeats that fell due, the controllers' sticks and the buttons, after the events.
+  void update_input(Machine& m);
   void capture(Machine& m, bool on);
   void present_if_due(Machine& m);
   // Moves the game's timeline a little towards the sound device's clock, begins a delay of
@@ -109,12 +101,12 @@ class SdlHost final : public WindowHost {
   std::unique_ptr<Session> session_;  // first in, last out
   std::unique_ptr<Video> video_;
   std::unique_ptr<Speaker> speaker_;
+  InputCore input_;  // before the controllers, which hand it their input
   std::unique_ptr<Controllers> pads_;
   ScriptPlayer* player_ = nullptr;
   Time* time_ = &system_time();
   DelayChain chain_;
   Clock::time_point opened_{};
-  KeyRepeat repeat_;  // the desktop's own repeats are ignored; these take their place
   bool presented_ = false;
   PresentPacer pacer_;
   Clock::duration present_cost_{};
@@ -123,15 +115,6 @@ class SdlHost final : public WindowHost {
   unsigned long sleeps_ = 0;
   bool closing_ = false;  // the window was closed: the run ends at the end of this pump
   bool captured_ = false;
-  bool focused_ = false;
-  bool focus_lost_ = false;  // only a lost focus pauses: a window may start without it
-  bool minimised_ = false;
-  bool key_paused_ = false;       // the Pause key: until the next key press
-  bool menu_ = true;              // the game blocks for keys on a screen of its own
-  std::uint64_t menu_reads_ = 0;  // the game's motion reads when it last blocked for a key
-  bool let_go_ = false;           // the player let the mouse go (Ctrl+F10)
-  int buttons_ = 0;
-  int swallowed_ = 0;  // buttons whose press only took the mouse back
   std::string shot_dir_;
   std::string note_;
   std::optional<Clock::time_point> note_until_;

@@ -8,7 +8,9 @@ int usage_of(SDL_Scancode scancode) {
   return static_cast<int>(scancode);
 }
 
-KeyModifiers modifiers(std::uint16_t mod) {
+}  // namespace
+
+KeyModifiers key_modifiers(std::uint16_t mod) {
   KeyModifiers m;
   m.shift = mod & KMOD_SHIFT;
   m.ctrl = mod & KMOD_CTRL;
@@ -19,10 +21,13 @@ KeyModifiers modifiers(std::uint16_t mod) {
   return m;
 }
 
-}  // namespace
+char layout_symbol(SDL_Keycode layout) {
+  // SDL names a printable key's symbol by its character code.
+  return layout > 0 && layout <= 127 ? static_cast<char>(layout) : '\0';
+}
 
 HostKey host_key(SDL_Scancode scancode, std::uint16_t mod) {
-  return host_key_at(usage_of(scancode), modifiers(mod));
+  return host_key_at(usage_of(scancode), key_modifiers(mod));
 }
 
 bool modifier_key(SDL_Scancode scancode) {
@@ -30,9 +35,7 @@ bool modifier_key(SDL_Scancode scancode) {
 }
 
 std::optional<KeyCode> pc_key(SDL_Scancode scancode, std::uint16_t mod, SDL_Keycode layout) {
-  // SDL names a printable key's symbol by its character code.
-  const char symbol = layout > 0 && layout <= 127 ? static_cast<char>(layout) : '\0';
-  return key_at(usage_of(scancode), modifiers(mod), symbol);
+  return key_at(usage_of(scancode), key_modifiers(mod), layout_symbol(layout));
 }
 
 }  // namespace pc::sdl

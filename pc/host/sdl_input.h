@@ -13,6 +13,12 @@
 
 namespace pc::sdl {
 
+// SDL's KMOD_* bits (Num Lock and Caps Lock included) as the key table's modifiers.
+KeyModifiers key_modifiers(std::uint16_t mod);
+// A key's symbol in the desktop's layout as SDL reports it, as the key table takes it: the
+// character of a printable key, 0 for any other.
+char layout_symbol(SDL_Keycode layout);
+
 // The host's own use of a key press (never delivered to the game), or None.
 HostKey host_key(SDL_Scancode scancode, std::uint16_t mod);
 
