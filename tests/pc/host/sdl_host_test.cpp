@@ -588,13 +588,14 @@ TEST_F(SdlHostTest, DelaysTakeRealTime) {
   Machine m(*host);
   m.set_mode(0x13);
   m.wait(WaitKind::Delay, 1);  // the chain begins
-  const auto start = Clock::now();
+  // From the chain's end of that delay: a late wake-up from it is made up by the next ones.
+  const auto start = *host->timeline();
   for (int i = 0; i < 10; ++i) {
     m.vram()[i] = 5;
     m.wait(WaitKind::Delay, 30);
   }
   m.wait(WaitKind::Poll, 0);
-  EXPECT_GE(Clock::now() - start, milliseconds(10 * 30 - 2));
+  EXPECT_GE(Clock::now() - start, milliseconds(10 * 30));
   EXPECT_GE(host->presents(), 1u);
 }
 
