@@ -41,6 +41,29 @@ TEST(SquareSynth, AliasesStaySeventyDecibelsUnderTheFundamental) {
   }
 }
 
+TEST(SquareSynth, AnEdgeFallingExactlyOnASampleIsTaken) {
+  // At a quarter and an eighth of the rate the phase steps in exact binary fractions, so the
+  // falling edge lands exactly on phase 0.5 every period; 1000 Hz is the ordinary case.
+  for (int rate : {44100, 48000}) {
+    for (unsigned hz : {static_cast<unsigned>(rate / 4), static_cast<unsigned>(rate / 8), 1000u}) {
+      SCOPED_TRACE(testing::Message() << hz << " Hz at " << rate);
+      const std::vector<float> out = steady(rate, hz);
+      // The last second: as much low as high, swinging both ways.
+      const std::size_t from = out.size() - static_cast<std::size_t>(rate);
+      double sum = 0;
+      float low = 0, high = 0;
+      for (std::size_t i = from; i < out.size(); ++i) {
+        sum += out[i];
+        low = std::min(low, out[i]);
+        high = std::max(high, out[i]);
+      }
+      EXPECT_LT(std::fabs(sum / rate), 0.01);
+      EXPECT_GT(high, 0.45f);
+      EXPECT_LT(low, -0.45f);
+    }
+  }
+}
+
 // Renders the timeline to sample `total` in blocks whose sizes cycle through `blocks`.
 std::vector<float> render_in_blocks(int rate, const std::vector<ToneAt>& timeline,
                                     std::size_t total, const std::vector<std::size_t>& blocks) {
