@@ -256,6 +256,30 @@ TEST_F(FilesTest, OddThingsUnderTheNameReadAsMissingWithoutHanging) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("too large"), std::string::npos);
 }
 
+TEST_F(FilesTest, TheLargestFileIsReadAndWrittenAndOneByteMoreIsNot) {
+  for (const std::size_t size : {kMaxFileBytes, kMaxFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    const bool fits = size == kMaxFileBytes;
+    const std::string contents(size, 'z');
+    put(dir / "in", contents);
+    testing::internal::CaptureStderr();
+    const std::optional<std::string> got = m.files().read("in");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got.value_or("").size(), fits ? size : 0);
+    EXPECT_EQ(err,
+              fits ? "" : "zorvanix: cannot read " + (dir / "in").string() + ": file too large\n");
+
+    // The game's own writes stop at the same size.
+    dos::FILE* f = dos::fopen("out", "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fputs(contents.substr(1).c_str(), f), 0);
+    EXPECT_EQ(dos::fputc('z', f), fits ? 'z' : -1);
+    EXPECT_EQ(dos::fclose(f), fits ? 0 : -1);
+    // Written whole, then kept as it was by the write one byte longer.
+    EXPECT_EQ(fs::file_size(dir / "out"), kMaxFileBytes);
+  }
+}
+
 TEST_F(FilesTest, FopenRefusesPathsAndUnknownModes) {
   put(dir / "ok", "x");
   for (const char* name : {"", "a/b", "/etc/passwd", "../ok", "..", "a\\b"})
