@@ -203,11 +203,28 @@ TEST(ParseScript, RefusesBadLinesWithTheirLineNumber) {
   EXPECT_EQ(error.message(), "s:2: line too long (over 4096 characters)");
 }
 
-TEST(ParseScript, RefusesAHugeFileWithoutReadingIt) {
-  std::string huge(kMaxScriptBytes + 1, '\n');
+TEST(ParseScript, ReadsAFileOfTheLargestSizeAndRefusesOneByteMoreWithoutReadingIt) {
+  std::string largest = "key a\nend\n";  // reading stops at the end line
+  largest.resize(kMaxScriptBytes, '\n');
   ScriptError error;
+  const auto s = parse_script(largest, "big.txt", &error);
+  ASSERT_TRUE(s) << error.message();
+  ASSERT_EQ(s->groups.size(), 1u);
+  EXPECT_EQ(s->groups[0].events.size(), 2u);  // the key and the end
+  std::string huge(kMaxScriptBytes + 1, '\n');
   EXPECT_FALSE(parse_script(huge, "big.txt", &error));
   EXPECT_EQ(error.message(), "big.txt: file too large (over 64 MiB)");
+}
+
+TEST(ParseScript, AFileBlockOfTheLargestSizeIsReadAndOneByteMoreRefused) {
+  const std::string largest = std::to_string(kMaxRecordedFile);
+  const std::string over = std::to_string(kMaxRecordedFile + 1);
+  ScriptError error;
+  // The size alone: the block is short of its data, not too large.
+  EXPECT_FALSE(parse_script("format 1\nfile a " + largest + "\nend\n", "d.txt", &error));
+  EXPECT_EQ(error.message(), "d.txt:3: truncated demo: file a is missing " + largest + " bytes");
+  EXPECT_FALSE(parse_script("format 1\nfile a " + over + "\nend\n", "d.txt", &error));
+  EXPECT_EQ(error.message(), "d.txt:2: number out of range: '" + over + "' (0.." + largest + ")");
 }
 
 TEST(KeyNames, NamesGiveTheirCodes) {

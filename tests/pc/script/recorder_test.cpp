@@ -80,6 +80,26 @@ TEST(DemoRecorder, WritesWhatReadsBackAsTheSameEventsAndFiles) {
   EXPECT_EQ(g[3].events[0].type, T::End);
 }
 
+TEST(DemoRecorder, CarriesAFileOfTheLargestSizeAndLeavesOneByteMoreToTheFolder) {
+  TempDir dir;
+  const std::string demo = (dir.path / "demo.txt").string();
+  std::string largest(kMaxRecordedFile, '\0');
+  for (std::size_t i = 0; i < largest.size(); i += 4099) largest[i] = static_cast<char>(i >> 12);
+  std::string error;
+  auto rec = DemoRecorder::create(demo, 1, &error);
+  ASSERT_TRUE(rec) << error;
+  rec->on_file_read("largest", largest);
+  rec->on_file_read("over", largest + "x");
+  rec->finish_at(1);
+
+  ScriptError perr;
+  auto s = parse_script(slurp(demo), demo, &perr);
+  ASSERT_TRUE(s) << perr.message();
+  ASSERT_EQ(s->files.size(), 1u);
+  EXPECT_EQ(s->files[0].first, "largest");
+  EXPECT_TRUE(s->files[0].second == largest);
+}
+
 TEST(DemoRecorder, ADemoCutShortKeepsWhatWasPlayed) {
   TempDir dir;
   const std::string demo = (dir.path / "demo.txt").string();
