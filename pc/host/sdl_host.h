@@ -51,7 +51,7 @@ class WindowHost : public Host {
 // is let go while the game blocks for a key (its own screens), during a pause, and on focus
 // loss, and taken back when the game next asks for the mouse's motion.
 // Game controllers play through the same keyboard buffer, motion and buttons (their layout
-// in sdl_controller.h); one rumbles briefly when a life is lost, unless options.rumble is off.
+// in pad_mapping.h); one rumbles briefly when a life is lost, unless options.rumble is off.
 // Scan codes are by position on a US PC keyboard; a printable key's character comes from the
 // desktop's layout where the game can show it. A held key repeats at the PC's default rate
 // (500 ms, then about 10.9 a second), whatever the desktop's own repeat.

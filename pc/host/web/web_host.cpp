@@ -41,8 +41,10 @@ WebHost* WebHost::current() {
 WebHost::WebHost(const WebOptions& options)
     : player_(options.player),
       fast_(options.fast && options.player),
-      speaker_(options.fast ? 0 : zx_audio_rate(), options.volume) {
-  page_active_ = fast_ || zx_page_active();
+      speaker_(options.fast ? 0 : zx_audio_rate(), options.volume),
+      input_(options.player != nullptr) {
+  input_.start_focused(true);
+  take_activity();  // a page that starts hidden or without the focus starts paused
   g_current = this;
 }
 
@@ -84,7 +86,7 @@ void WebHost::handle_key(Machine& m, bool down, int mods, const char* code, cons
   const int place = usage_of_code(code);
   if (place == 0) return;
   if (!down) {
-    repeat_.release(place);
+    input_.key_up(place);
     return;
   }
   KeyModifiers km;
@@ -94,43 +96,25 @@ void WebHost::handle_key(Machine& m, bool down, int mods, const char* code, cons
   km.gui = mods & kMetaBit;
   km.caps = mods & kCapsBit;
   km.num = mods & kNumBit;
-  const HostKey own = host_key_at(place, km);
-  const bool ends_pause = key_paused_ && own == HostKey::None && !modifier_at(place);
-  const bool to_game = !player_ && !paused();
-  const std::optional<KeyCode> pc = to_game ? key_at(place, km, layout_symbol(key)) : std::nullopt;
-  repeat_.press(place, own == HostKey::None ? pc : std::nullopt, now_ms());
-  if (ends_pause) {
-    key_paused_ = false;
-    return;
-  }
-  switch (own) {
-    case HostKey::None:
-      break;
+  switch (input_.key_down(m, place, km, layout_symbol(key), now_ms())) {
     case HostKey::ToggleFullscreen:
       zx_fullscreen_toggle();
-      return;
+      break;
     case HostKey::Screenshot:
       take_screenshot(m);
-      return;
+      break;
     case HostKey::ReleaseMouse:
       zx_pointer_release();
-      return;
+      break;
+    case HostKey::None:
     case HostKey::Pause:
-      key_paused_ = !key_paused_;
-      return;
+      break;
   }
-  if (pc) m.push_key(*pc);
 }
 
-void WebHost::handle_button(Machine& m, int bit, bool down) {
-  if (player_) return;
-  buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
-  m.set_buttons(buttons_);
-}
-
-void WebHost::deliver_repeats(Machine& m) {
-  const KeyRepeats due = repeat_.take_due(now_ms());
-  for (int i = 0; i < due.count; ++i) m.push_key(due.code);
+void WebHost::take_activity() {
+  // A demo played in virtual time goes on whatever the page does.
+  if (!fast_) input_.focus(zx_page_active() != 0);
 }
 
 void WebHost::take_events(Machine& m) {
@@ -148,21 +132,16 @@ void WebHost::take_events(Machine& m) {
       case EventKind::Motion:
         // Deliberate: the pointer stays locked on the game's own screens (a browser locks it
         // again only on a click), so motion made there is dropped rather than kept.
-        if (!player_ && !menu_ && !paused()) m.add_mouse_motion(numbers[0], numbers[1]);
+        input_.motion(m, numbers[0], numbers[1]);
         break;
       case EventKind::Button:
-        handle_button(m, numbers[0], numbers[1] != 0);
+        input_.button(m, numbers[0], numbers[1] != 0);
         break;
       case EventKind::Lock:
-        locked_ = numbers[0] != 0;
-        if (!locked_ && buttons_ != 0) {
-          buttons_ = 0;
-          if (!player_) m.set_buttons(0);
-        }
+        input_.pointer_held(m, numbers[0] != 0);
         break;
       case EventKind::Activity:
-        page_active_ = fast_ || zx_page_active();
-        if (!page_active_) repeat_.stop();  // the keys held now belong elsewhere
+        take_activity();
         break;
       case EventKind::Resize:
         stale_ = true;
@@ -178,7 +157,7 @@ Clock::duration WebHost::pump(Machine& m) {
   if (stopping_) throw ProgramExit{0};
   const Clock::duration held = hold(m);
   if (stopping_) throw ProgramExit{0};
-  deliver_repeats(m);
+  input_.update(m, now_ms());
   return held;
 }
 
@@ -186,11 +165,7 @@ Clock::duration WebHost::hold(Machine& m) {
   if (!paused()) return {};
   const auto start = Clock::now();
   zx_audio_hold(1);
-  repeat_.stop();
-  if (!player_ && buttons_ != 0) {
-    buttons_ = 0;
-    m.set_buttons(0);
-  }
+  input_.pause_begins(m);
   while (paused() && !stopping_) {
     ask_present(m);
     wait_input(-1);
@@ -223,7 +198,7 @@ void WebHost::wait_for_key(Machine& m) {
     }
     ask_present(m);
     int timeout = -1;
-    if (const auto due = repeat_.next_due()) {
+    if (const auto due = input_.next_due()) {
       const std::uint64_t now = now_ms();
       timeout = static_cast<int>(*due > now ? std::min<std::uint64_t>(*due - now, 1000) : 0);
     }
@@ -253,12 +228,7 @@ void WebHost::ask_present(const Machine& m) {
 
 void WebHost::wait(Machine& m, WaitKind kind, unsigned ms) {
   machine_ = &m;
-  if (kind == WaitKind::Key) {
-    menu_ = true;
-    menu_reads_ = m.motion_reads();
-  } else if (menu_ && m.motion_reads() != menu_reads_) {
-    menu_ = false;
-  }
+  input_.wait_begins(m, kind);
   if (fast_) {
     fast_wait(m, kind, ms);
     return;

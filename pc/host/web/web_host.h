@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "pc/host/cpu_scaler.h"
-#include "pc/host/key_table.h"
+#include "pc/host/input_core.h"
 #include "pc/host/sdl_clock.h"
 #include "pc/host/web/web_speaker.h"
-#include "pc/key_repeat.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -54,14 +53,13 @@ class WebHost final : public Host {
   static WebHost* current();
 
  private:
-  bool paused() const { return key_paused_ || !page_active_; }
+  bool paused() const { return input_.paused() != InputCore::Paused::No; }
   // Handles the input that came; holds while the game is paused. Returns how long it held.
   Clock::duration pump(Machine& m);
   void take_events(Machine& m);  // the input that came, without holding
   Clock::duration hold(Machine& m);
   void handle_key(Machine& m, bool down, int mods, const char* code, const char* key);
-  void handle_button(Machine& m, int bit, bool down);
-  void deliver_repeats(Machine& m);
+  void take_activity();  // whether the page is shown and has the focus
   std::uint64_t now_ms() const;
   void run_until(Machine& m, Clock::time_point t);
   void sleep_until(Clock::time_point t);
@@ -80,13 +78,7 @@ class WebHost final : public Host {
   sdl::DelayChain chain_;
   Clock::time_point opened_ = Clock::now();
   Clock::time_point last_return_ = Clock::now();  // when the browser last had a turn
-  KeyRepeat repeat_;
-  bool page_active_ = true;
-  bool key_paused_ = false;
-  bool locked_ = false;  // the pointer is locked to the canvas
-  bool menu_ = true;     // the game blocks for keys on a screen of its own
-  std::uint64_t menu_reads_ = 0;
-  int buttons_ = 0;
+  InputCore input_;  // the pointer counts as held while it is locked to the canvas
   int shots_ = 0;
 
   // The picture as last shown, and the canvas it went into.
