@@ -13,13 +13,14 @@
 
 #include "pc/files.h"
 #include "pc/say.h"
+#include "pc/unique_fd.h"
+#include "pc/user_files.h"
 
 namespace pc {
 
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel allows in one path
-constexpr int kOddTries = 4;   // odd things under the temporary's name removed in a row
 // How long a replacement waits for another program replacing the same file.
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr auto kLockPoll = std::chrono::milliseconds(2);
@@ -71,6 +72,70 @@ std::string AtomicFile::temporary_for(const std::string& target) {
   return folder_part(target) + "." + name_part(target) + ".tmp";
 }
 
+namespace {
+
+// What is under the temporary's name when a new one cannot be made there.
+enum class Leftover { Gone, InTheWay, Busy };
+
+// A leftover of this user's that holds nothing of anyone's (a plain file with one name,
+// which no save holds locked; a link, a pipe, a socket) is removed: Gone. *why says what
+// is in the way otherwise.
+Leftover clear_leftover(const std::string& temp, std::chrono::steady_clock::time_point until,
+                        std::string* why) {
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) != 0) {
+    if (errno == ENOENT) return Leftover::Gone;
+    *why = std::strerror(errno);
+    return Leftover::InTheWay;
+  }
+  if (st.st_uid != ::geteuid()) {
+    *why = temp + " is another user's, in the way";
+    return Leftover::InTheWay;
+  }
+  if (S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    // Only a name: removing it loses nothing.
+    if (::unlink(temp.c_str()) == 0 || errno == ENOENT) return Leftover::Gone;
+    *why = temp + " cannot be removed: " + std::strerror(errno);
+    return Leftover::InTheWay;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *why = temp + " is a folder, in the way";
+    return Leftover::InTheWay;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *why = temp + " is a device, in the way";
+    return Leftover::InTheWay;
+  }
+  if (st.st_nlink != 1) {
+    *why = temp + " has other names (a hard link), in the way";
+    return Leftover::InTheWay;
+  }
+  // Another program's save in progress holds it locked: wait for that one to finish.
+  UniqueFd fd(::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0)
+    return errno == ENOENT ? Leftover::Gone : (*why = std::strerror(errno), Leftover::InTheWay);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0 || !same_file(st, opened))
+    return Leftover::Gone;  // changed: look again
+  if (!lock(fd.get(), until)) return Leftover::Busy;
+  // Locked by nobody else, and still under the name: a killed run's.
+  struct stat named {};
+  if (::lstat(temp.c_str(), &named) == 0 && same_file(named, opened)) ::unlink(temp.c_str());
+  return Leftover::Gone;
+}
+
+// The replaced file's owner, group and permissions on the new one, as far as the process
+// may set them. Failures leave this user's and the umask's.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  (void)::fchmod(fd, old.st_mode & 0777);
+}
+
+}  // namespace
+
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   if (path_.empty() || path_.back() == '/') {
     say("cannot write " + path_ + ": not a file name");
@@ -82,47 +147,59 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     fail(errno);
     return;
   }
-  temp_ = temporary_for(target_);
-  int odd = 0;
-  // Deliberate: one fixed name per target, so a temporary left by a killed run is taken
-  // over here instead of piling up. Another program replacing the same target holds the
-  // lock on it; once that one has renamed the temporary, the name leads to a new file and
-  // the open is tried again.
-  const auto until = std::chrono::steady_clock::now() + kLockWait;
-  while (fd_ < 0) {
-    const int fd =
-        ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int err = errno;
-      // Something odd under the temporary's name (a link, a pipe, a file of another user):
-      // it is ours to remove.
-      if ((err == ELOOP || err == ENXIO || err == EACCES || err == EPERM) &&
-          ::unlink(temp_.c_str()) == 0 && ++odd < kOddTries)
-        continue;
-      fail(err);
-      return;
-    }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-      ::close(fd);
-      ::unlink(temp_.c_str());
-      if (++odd < kOddTries) continue;
-      fail(EEXIST);
-      return;
-    }
-    if (!lock(fd, until)) {
-      ::close(fd);
-      fail(EBUSY);
-      return;
-    }
-    struct stat named {};
-    if (::lstat(temp_.c_str(), &named) != 0 || !same_file(opened, named)) {
-      ::close(fd);  // renamed by the program that held the lock: start again
-      continue;
-    }
-    fd_ = fd;
+  struct stat old {};
+  const bool exists = ::lstat(target_.c_str(), &old) == 0;
+  // Deliberate: a pipe, a device or a socket is written into, never replaced by a file.
+  if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+    open_stream();
+    return;
   }
-  if (::ftruncate(fd_, 0) != 0) fail(errno);
+  temp_ = temporary_for(target_);
+  make_temporary(exists && S_ISREG(old.st_mode) ? &old : nullptr);
+}
+
+bool AtomicFile::open_stream() {
+  std::string reason;
+  fd_ = open_to_write_into(target_, &reason);
+  if (fd_ < 0) return fail(reason);
+  streams_ = true;
+  return true;
+}
+
+// A new temporary, made exclusively and locked, so that two programs replacing the same
+// target at once take turns. Once the other has renamed its temporary, the name is free
+// again.
+bool AtomicFile::make_temporary(const struct stat* old) {
+  const auto until = std::chrono::steady_clock::now() + kLockWait;
+  const mode_t mode = old ? (old->st_mode & 0777) : 0666;
+  for (;;) {
+    const int fd =
+        ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      struct stat opened {
+      }, named{};
+      if (!lock(fd, until)) {
+        ::close(fd);
+        return fail(EBUSY);
+      }
+      if (::fstat(fd, &opened) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
+          same_file(opened, named)) {
+        fd_ = fd;
+        break;
+      }
+      ::close(fd);  // taken for a leftover before it was locked: make another
+    } else if (errno != EEXIST) {
+      return fail(errno);
+    } else {
+      std::string why;
+      const Leftover left = clear_leftover(temp_, until, &why);
+      if (left == Leftover::InTheWay) return fail(why);
+      if (left == Leftover::Busy) return fail(EBUSY);
+    }
+    if (std::chrono::steady_clock::now() >= until) return fail(EBUSY);
+  }
+  if (old) keep_owner_and_mode(fd_, *old);
+  return true;
 }
 
 AtomicFile::~AtomicFile() {
@@ -130,16 +207,20 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::discard() {
-  if (fd_ >= 0) {
-    ::unlink(temp_.c_str());  // while the lock is held, so it is our temporary
-    ::close(fd_);
-    fd_ = -1;
-  }
+  if (fd_ < 0) return;
+  // While the lock is held, so it is our temporary. A stream keeps what it was sent.
+  if (!streams_) ::unlink(temp_.c_str());
+  ::close(fd_);
+  fd_ = -1;
 }
 
 bool AtomicFile::fail(int err) {
+  return fail(std::string(std::strerror(err)));
+}
+
+bool AtomicFile::fail(const std::string& reason) {
   discard();
-  say("cannot write " + path_ + ": " + std::strerror(err));
+  say("cannot write " + path_ + ": " + reason);
   return false;
 }
 
@@ -160,6 +241,7 @@ bool AtomicFile::write(const void* data, std::size_t size) {
 
 bool AtomicFile::write_at(std::uint64_t offset, const void* data, std::size_t size) {
   if (fd_ < 0) return false;
+  if (streams_) return fail(ESPIPE);
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
@@ -184,6 +266,11 @@ void set_replacement_hook(void (*hook)(const std::string& target)) {
 
 bool AtomicFile::commit() {
   if (fd_ < 0) return false;
+  if (streams_) {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 || errno == EINTR || fail(errno);
+  }
   if (::fsync(fd_) != 0) return fail(errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
   // The rename is done while the lock is held: closing drops it. The data is synced, so

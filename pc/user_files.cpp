@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "pc/unique_fd.h"
@@ -25,7 +28,72 @@ int ms_left(std::chrono::steady_clock::time_point until) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// Deliberate: a reader that leaves a pipe or socket early makes the next write fail (and
+// the output end with one line and status 1) instead of killing the program.
+void survive_broken_pipes() {
+  static const bool once = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
+int connect_socket(const std::string& path, std::string* reason) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) {
+    *reason = "a socket whose name is too long to reach";
+    return -1;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0 ||
+      ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    *reason = errno == ECONNREFUSED ? "a socket that no program listens on" : std::strerror(errno);
+    return -1;
+  }
+  return fd.release();
+}
+
 }  // namespace
+
+bool is_written_into(unsigned mode) {
+  return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode);
+}
+
+int open_to_write_into(const std::string& path, std::string* reason) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    *reason = std::strerror(errno);
+    return -1;
+  }
+  if (S_ISBLK(st.st_mode)) {
+    *reason = "a block device (never written into)";
+    return -1;
+  }
+  if (!is_written_into(st.st_mode)) {
+    *reason = "not a pipe, a device or a socket";
+    return -1;
+  }
+  survive_broken_pipes();
+  if (S_ISSOCK(st.st_mode)) return connect_socket(path, reason);
+  // Without O_NONBLOCK, a pipe with no reader would wait for one here.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    *reason = errno == ENXIO ? "a pipe that no program reads from" : std::strerror(errno);
+    return -1;
+  }
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0 || !is_written_into(opened.st_mode)) {
+    *reason = "changed while it was opened";
+    return -1;
+  }
+  if (!set_blocking(fd.get())) {
+    *reason = std::strerror(errno);
+    return -1;
+  }
+  return fd.release();
+}
 
 std::optional<std::string> read_user_file(const std::string& path, std::size_t limit,
                                           std::string* error) {
@@ -84,23 +152,10 @@ int create_user_file(const std::string& path, std::string* error) {
     *error = path + " already exists (a new file is made, never one written over)";
     return -1;
   }
-  // A pipe or a device. Without O_NONBLOCK, a pipe with no reader would wait for one here.
-  UniqueFd special(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (special.get() < 0) {
-    *error = "cannot write " + path + ": " +
-             (errno == ENXIO ? "a pipe that no program reads from" : std::strerror(errno));
-    return -1;
-  }
-  struct stat opened {};
-  if (::fstat(special.get(), &opened) != 0 || S_ISREG(opened.st_mode)) {
-    *error = path + " already exists (a new file is made, never one written over)";
-    return -1;
-  }
-  if (!set_blocking(special.get())) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return -1;
-  }
-  return special.release();
+  std::string reason;
+  const int fd_into = open_to_write_into(path, &reason);
+  if (fd_into < 0) *error = "cannot write " + path + ": " + reason;
+  return fd_into;
 }
 
 }  // namespace pc

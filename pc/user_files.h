@@ -20,8 +20,19 @@ std::optional<std::string> read_user_file(const std::string& path, std::size_t l
                                           std::string* error);
 
 // A new file for writing, as a descriptor: never an existing file, which is refused;
-// a pipe or a device is written into only when a program already reads from it. On
+// a pipe, a device or a socket is written into as open_to_write_into() opens it. On
 // failure returns -1 and sets *error to one line without the program's name.
 int create_user_file(const std::string& path, std::string* error);
+
+// Whether an existing thing of this mode is written into as it is (a pipe, a character
+// device, a socket) rather than created or replaced.
+bool is_written_into(unsigned mode);
+
+// Opens a pipe, a character device or a socket for writing into it, in blocking mode.
+// Never waits: a pipe that no program reads from is refused, and so is a socket nobody
+// listens on. A block device is refused (a disk is no place for a game's output). While
+// such a pipe or socket is open, a reader that goes away is a write error (EPIPE) rather
+// than the end of the program. On failure returns -1 and sets *reason.
+int open_to_write_into(const std::string& path, std::string* reason);
 
 }  // namespace pc

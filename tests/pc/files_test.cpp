@@ -1,15 +1,20 @@
 #include "tests/support/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "pc/atomic_file.h"
 #include "pc/dos.h"
@@ -121,6 +126,175 @@ TEST_F(FilesTest, OddThingsUnderTheTemporaryNameAreRemovedAndNeverWrittenThrough
   EXPECT_EQ(slurp(dir / "a.sco"), "two");
   EXPECT_EQ(slurp(dir / "other"), "untouched");
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.sco", "other"}));
+}
+
+// Whatever else holds the temporary's name is never written through, taken over or
+// removed: the save stops with one line naming it, and the old file stays.
+TEST_F(FilesTest, ATemporaryNameHeldByWhatIsNotOursToRemoveStopsTheSave) {
+  put(dir / "a.sco", "old");
+  put(dir / "elsewhere", "untouched");
+  const fs::path temp = dir / ".a.sco.tmp";
+  struct Case {
+    const char* what;
+    bool root_only;
+    void (*plant)(const fs::path& temp, const fs::path& dir);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a hard link to a file elsewhere", false,
+       [](const fs::path& t, const fs::path& d) { fs::create_hard_link(d / "elsewhere", t); },
+       "has other names (a hard link), in the way"},
+      {"a folder", false, [](const fs::path& t, const fs::path&) { fs::create_directory(t); },
+       "is a folder, in the way"},
+      {"another user's file", true,
+       [](const fs::path& t, const fs::path&) {
+         put(t, "theirs");
+         ASSERT_EQ(::chown(t.c_str(), 12345, 12345), 0);
+       },
+       "is another user's, in the way"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root_only && ::geteuid() != 0) continue;  // only root can plant a file as another user
+    c.plant(temp, dir);
+    struct stat before {};
+    ASSERT_EQ(::lstat(temp.c_str(), &before), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m.files().write("a.sco", "new"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zorvanix: cannot write " +
+                                                          (dir / "a.sco").string() + ": " +
+                                                          temp.string() + " " + c.said + "\n");
+    EXPECT_EQ(slurp(dir / "a.sco"), "old");
+    EXPECT_EQ(slurp(dir / "elsewhere"), "untouched");
+    struct stat after {};
+    ASSERT_EQ(::lstat(temp.c_str(), &after), 0);  // still there, the same thing
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    if (S_ISREG(after.st_mode) && after.st_nlink == 1) {
+      EXPECT_EQ(slurp(temp), "theirs");
+    }
+    fs::remove_all(temp);
+  }
+  EXPECT_TRUE(m.files().write("a.sco", "new"));  // the name free again: saves work
+  EXPECT_EQ(slurp(dir / "a.sco"), "new");
+}
+
+// A file kept private stays private; a new one follows the umask.
+TEST_F(FilesTest, AReplacedFileKeepsItsPermissionsAndOwner) {
+  const mode_t old_mask = ::umask(022);
+  for (const mode_t mode : {0600, 0640, 0604, 0444}) {
+    put(dir / "a.sco", "old");
+    ASSERT_EQ(::chmod((dir / "a.sco").c_str(), mode), 0);
+    EXPECT_TRUE(m.files().write("a.sco", "new"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "a.sco").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(slurp(dir / "a.sco"), "new");
+  }
+  for (const mode_t mask : {022, 077}) {
+    ::umask(mask);
+    fs::remove(dir / "new.sco");
+    EXPECT_TRUE(m.files().write("new.sco", "x"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "new.sco").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+  ::umask(old_mask);
+  if (::geteuid() == 0) {  // only root may give a file to another user
+    ASSERT_EQ(::chown((dir / "a.sco").c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod((dir / "a.sco").c_str(), 0600), 0);
+    EXPECT_TRUE(m.files().write("a.sco", "theirs still"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "a.sco").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.sco", "new.sco"}));
+}
+
+// A pipe, a device or a socket under the name is written into, and stays what it is.
+TEST_F(FilesTest, PipesDevicesAndSocketsAreWrittenIntoNeverReplaced) {
+  const std::string big(300000, 'z');  // more than a pipe holds at once
+  auto kind = [](const fs::path& p) { return fs::symlink_status(p).type(); };
+
+  const fs::path fifo = dir / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    testing::internal::CaptureStderr();  // no reader: refused at once, not waited for
+    EXPECT_FALSE(write_file_atomically(fifo.string(), "x"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zorvanix: cannot write " + fifo.string() + ": a pipe that no program reads from\n");
+  }
+  {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string got;
+    std::atomic<bool> written{false};
+    std::thread drain([&] {
+      char buf[65536];
+      for (;;) {
+        const ssize_t n = ::read(reader, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        if (n == 0 && written) break;  // the writer has closed its end
+        if (n <= 0) std::this_thread::yield();
+      }
+    });
+    EXPECT_TRUE(write_file_atomically(fifo.string(), big));
+    written = true;
+    drain.join();
+    ::close(reader);
+    EXPECT_TRUE(got == big) << got.size() << " bytes";
+  }
+  {
+    // A reader that goes away early: one line, and this program lives on.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    AtomicFile f(fifo.string());
+    ASSERT_TRUE(f.ok());
+    EXPECT_TRUE(f.streams());
+    ::close(reader);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(f.write(big.data(), big.size()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zorvanix: cannot write " + fifo.string() + ": Broken pipe\n");
+  }
+  EXPECT_EQ(kind(fifo), fs::file_type::fifo);
+
+  // A socket a program listens on gets the bytes through a connection.
+  const fs::path sock = dir / "out.sock";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::string got;
+  std::thread server([&] {
+    const int c = ::accept(listener, nullptr, nullptr);
+    if (c < 0) return;  // shut down: nothing connected
+    char buf[65536];
+    for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
+    ::close(c);
+  });
+  EXPECT_TRUE(write_file_atomically(sock.string(), big));
+  ::shutdown(listener, SHUT_RDWR);
+  server.join();
+  ::close(listener);
+  EXPECT_TRUE(got == big) << got.size() << " bytes";
+  EXPECT_EQ(kind(sock), fs::file_type::socket);
+
+  // A device that is full: the write error is one line, and the device stays a device.
+  const fs::path full = dir / "full";
+  if (zxtest::make_full_device(full)) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(write_file_atomically(full.string(), "data"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zorvanix: cannot write " + full.string() + ": No space left on device\n");
+    EXPECT_EQ(kind(full), fs::file_type::character);
+  }
+  for (const std::string& name : entries(dir)) EXPECT_EQ(name.find(".tmp"), std::string::npos);
 }
 
 TEST_F(FilesTest, TwoProgramsSavingTheSameFileAtOnceEachLeaveAWholeFile) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -47,6 +49,13 @@ inline std::set<std::string> listing(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     names.insert(e.path().filename().string());
   return names;
+}
+
+// A character device of the test's own at path that works as /dev/full does (every write
+// fails: no space), so that a test never writes at the machine's own devices. False when
+// the process may not make devices (not root): the caller skips that case.
+inline bool make_full_device(const std::filesystem::path& path) {
+  return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
 }
 
 }  // namespace zxtest
