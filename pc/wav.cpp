@@ -74,8 +74,9 @@ WavWriter::WavWriter(const std::string& path, float volume, std::uint64_t max_sa
       max_samples_(std::min(max_samples, kWavMaxSamples)) {
   synth_.set_volume(volume);
   pending_.reserve(kWriteBytes + 4096);
-  const std::string room = header(0, kWavRate);  // completed by finish()
-  file_.write(room.data(), room.size());
+  // A file's header is completed by finish(). A pipe or device cannot go back to it: its
+  // sizes say as long as the format holds, as sound that streams does.
+  pending_ = header(file_.streams() ? kWavMaxSamples : 0, kWavRate);
 }
 
 void WavWriter::render_to(std::uint64_t ms, const ToneChange* change) {
@@ -109,6 +110,8 @@ bool WavWriter::finish(std::uint64_t end_ms) {
   render_to(end_ms, nullptr);
   file_.write(pending_.data(), pending_.size());
   pending_.clear();
+  if (!file_.ok()) return false;
+  if (file_.streams()) return file_.commit();
   const std::string head = header(synth_.position(), kWavRate);
   return file_.write_at(0, head.data(), head.size()) && file_.commit();
 }

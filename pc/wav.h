@@ -17,7 +17,9 @@ inline constexpr std::uint64_t kWavMaxSamples = (0xFFFFFFFFull - 44) / 2;
 
 // Deliberate: writes the speaker's output into a WAV file while the run goes, not at its end,
 // so that memory stays the same however long the run is. The file appears under its name
-// when finish() succeeds. Sound past max_samples is cut, with one line on standard error.
+// when finish() succeeds. A pipe or a device is written into as the sound is made, under a
+// header that gives the largest sizes the format holds (it cannot be gone back to). Sound past
+// max_samples is cut, with one line on standard error.
 class WavWriter {
  public:
   // volume: the square's peak amplitude (speaker_peak).

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -227,23 +226,10 @@ TEST_F(FilesTest, PipesDevicesAndSocketsAreWrittenIntoNeverReplaced) {
               "zorvanix: cannot write " + fifo.string() + ": a pipe that no program reads from\n");
   }
   {
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    std::string got;
-    std::atomic<bool> written{false};
-    std::thread drain([&] {
-      char buf[65536];
-      for (;;) {
-        const ssize_t n = ::read(reader, buf, sizeof buf);
-        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
-        if (n == 0 && written) break;  // the writer has closed its end
-        if (n <= 0) std::this_thread::yield();
-      }
-    });
+    zxtest::FifoDrain reader(fifo);
+    ASSERT_TRUE(reader.ok());
     EXPECT_TRUE(write_file_atomically(fifo.string(), big));
-    written = true;
-    drain.join();
-    ::close(reader);
+    const std::string got = reader.take();
     EXPECT_TRUE(got == big) << got.size() << " bytes";
   }
   {

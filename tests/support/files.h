@@ -1,10 +1,13 @@
 // A test's own temporary folder, and reading back the files a test's code wrote.
 #pragma once
 
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace zxtest {
 
@@ -57,5 +61,48 @@ inline std::set<std::string> listing(const std::filesystem::path& dir) {
 inline bool make_full_device(const std::filesystem::path& path) {
   return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
 }
+
+// Reads everything written into a named pipe of the test's own, on a thread of its own so
+// that a writer never waits on a full pipe. take() is called once the writer has finished.
+class FifoDrain {
+ public:
+  explicit FifoDrain(const std::filesystem::path& fifo)
+      : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ >= 0) thread_ = std::thread([this] { run(); });
+  }
+  FifoDrain(const FifoDrain&) = delete;
+  FifoDrain& operator=(const FifoDrain&) = delete;
+  ~FifoDrain() { take(); }
+  bool ok() const { return fd_ >= 0; }
+  // What was written, once the writer is done (or gone).
+  std::string take() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return got_;
+  }
+
+ private:
+  void run() {
+    char buf[65536];
+    for (;;) {
+      const bool finished = done_;  // before the read: all written by then is in the pipe
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        got_.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (finished) return;
+      pollfd p{fd_, POLLIN, 0};
+      ::poll(&p, 1, 5);
+    }
+  }
+
+  int fd_;
+  std::atomic<bool> done_{false};
+  std::string got_;
+  std::thread thread_;
+};
 
 }  // namespace zxtest

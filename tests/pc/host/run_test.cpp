@@ -252,6 +252,46 @@ TEST_F(RunTest, OutputsThatCannotBeWrittenGiveOneLineEachAndStatusOne) {
   }
 }
 
+// A pipe or a device named for an output is written into and stays what it is; a device
+// that fails is one line and status 1 (a private full device: never the machine's own).
+TEST_F(RunTest, OutputsIntoPipesAndDevicesAreWrittenIntoAndStayWhatTheyAre) {
+  spit("s.txt", kScript);
+  ASSERT_EQ(::mkfifo("shot.fifo", 0600), 0);
+  ASSERT_EQ(::mkfifo("sound.fifo", 0600), 0);
+  {
+    zxtest::FifoDrain shot("shot.fifo"), sound("sound.fifo");
+    EXPECT_EQ(run_args({"--headless", "--play", "s.txt", "--screenshot", "shot.fifo", "--wav",
+                        "sound.fifo"}),
+              0);
+    EXPECT_EQ(shot.take().substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(sound.take().substr(0, 4), "RIFF");
+  }
+  // A pipe nobody reads from: the sound is refused at the start, the last screen at the end.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_args({"--headless", "--play", "s.txt", "--wav", "sound.fifo"}), 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zorvanix: cannot write sound.fifo: a pipe that no program reads from\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_args({"--headless", "--play", "s.txt", "--screenshot", "shot.fifo"}), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zorvanix: cannot write shot.fifo: a pipe that no program reads from\n");
+  EXPECT_EQ(fs::symlink_status("shot.fifo").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status("sound.fifo").type(), fs::file_type::fifo);
+
+  if (!zxtest::make_full_device("full")) GTEST_SKIP() << "no device of its own (not root)";
+  for (const char* option : {"--screenshot", "--wav"}) {
+    SCOPED_TRACE(option);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_args({"--headless", "--play", "s.txt", option, "full"}), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zorvanix: cannot write full: No space left on device\n");
+    EXPECT_EQ(g_log.back(), "got 13");  // the run itself went to its end
+    EXPECT_EQ(fs::symlink_status("full").type(), fs::file_type::character);
+  }
+  EXPECT_EQ(listing("."),
+            (std::set<std::string>{"s.txt", "mid.png", "shot.fifo", "sound.fifo", "full"}));
+}
+
 TEST_F(RunTest, TheProgramsExitStatusIsTheRunsStatus) {
   spit("s.txt", "waitkey\nkey x\n");
   g_exit_status = 3;
