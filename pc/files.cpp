@@ -17,52 +17,47 @@ namespace pc {
 
 namespace {
 
-void report(const char* what, const std::string& path, const char* reason) {
-  say(std::string("cannot ") + what + " " + path + ": " + reason);
-}
-
 // Reads a whole regular file. nullopt when missing (silently, *missing set) or unreadable
 // (with a message).
 std::optional<std::string> read_file(const std::string& path, bool* missing) {
+  std::string error;
+  std::optional<std::string> contents = read_regular_file(path, kMaxFileBytes, missing, &error);
+  if (!contents && !*missing) say(error);
+  return contents;
+}
+
+}  // namespace
+
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit,
+                                             bool* missing, std::string* error) {
   *missing = false;
+  auto fail = [&](const char* reason) {
+    *error = "cannot read " + path + ": " + reason;
+    return std::nullopt;
+  };
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
-    if (errno == ENOENT) {
-      *missing = true;
-    } else {
-      report("read", path, std::strerror(errno));
-    }
+    if (errno != ENOENT) return fail(std::strerror(errno));
+    *missing = true;
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    report("read", path, std::strerror(errno));
-    return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    report("read", path, "not a regular file");
-    return std::nullopt;
-  }
+  if (::fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   std::string contents;
   char chunk[16384];
   for (;;) {
     const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      report("read", path, std::strerror(errno));
-      return std::nullopt;
+      return fail(std::strerror(errno));
     }
     if (n == 0) break;
-    if (contents.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
-      report("read", path, "file too large");
-      return std::nullopt;
-    }
+    if (contents.size() + static_cast<std::size_t>(n) > limit) return fail("file too large");
     contents.append(chunk, static_cast<std::size_t>(n));
   }
   return contents;
 }
-
-}  // namespace
 
 std::string join_path(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;

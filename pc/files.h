@@ -55,6 +55,12 @@ class Files {
   bool last_read_recorded_ = false;
 };
 
+// Reads a whole regular file of at most limit bytes, never waiting on a special file. A
+// missing file gives nullopt with *missing set; any other failure gives nullopt and sets
+// *error to "cannot read PATH: reason".
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit,
+                                             bool* missing, std::string* error);
+
 // Replaces path with contents atomically (see AtomicFile: one temporary beside the target,
 // links written through). On failure prints one line on standard error and returns false.
 bool write_file_atomically(const std::string& path, const std::string& contents);

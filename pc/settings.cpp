@@ -1,13 +1,7 @@
 #include "pc/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "pc/files.h"
@@ -156,44 +150,14 @@ Settings Settings::parse(std::string_view text, const std::string& name,
 
 Settings Settings::load(const std::string& path, std::vector<std::string>* messages) {
   Settings s;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT)
-      s.missing_ = true;
-    else
-      messages->push_back("cannot read " + path + ": " + std::strerror(errno));
+  std::string error;
+  const std::optional<std::string> text =
+      read_regular_file(path, kMaxSettingsBytes, &s.missing_, &error);
+  if (!text) {
+    if (!s.missing_) messages->push_back(error);
     return s;
   }
-  std::string text;
-  std::string why;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    why = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-  } else {
-    char chunk[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = std::strerror(errno);
-        break;
-      }
-      if (n == 0) break;
-      text.append(chunk, static_cast<std::size_t>(n));
-      if (text.size() > kMaxSettingsBytes) {
-        why = "file too large";
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (!why.empty()) {
-    messages->push_back("cannot read " + path + ": " + why);
-    return s;
-  }
-  return parse(text, path, messages);
+  return parse(*text, path, messages);
 }
 
 std::size_t Settings::index(std::string_view name, SettingKind kind) const {
