@@ -28,6 +28,22 @@ const std::string& program_name() {
   return name_storage();
 }
 
+std::string quoted(std::string_view s) {
+  constexpr std::size_t kShown = 40;
+  std::string out = "'";
+  for (char c : s.substr(0, kShown)) {
+    if (c >= 32 && c <= 126) {
+      out += c;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+      out += buf;
+    }
+  }
+  if (s.size() > kShown) out += "...";
+  return out + "'";
+}
+
 void say(std::string_view message) {
   std::string line = name_storage();
   line.append(": ").append(message).append("\n");

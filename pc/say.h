@@ -13,6 +13,11 @@ void set_program_name(const std::string& name);
 void set_program_name_from(const char* argv0);
 const std::string& program_name();
 
+// Text from a file, as a message shows it: in single quotes, at most its first 40 bytes
+// (then "..."), each byte outside printable ASCII as \xNN, so that no byte of it reaches
+// the terminal as a control.
+std::string quoted(std::string_view s);
+
 // Writes "NAME: message" and a line break on standard error, in one piece.
 void say(std::string_view message);
 

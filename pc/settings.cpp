@@ -27,6 +27,8 @@ const std::vector<SettingRow> kRows = {
 };
 
 constexpr std::size_t kMaxLine = 4096;
+// The bad lines named one by one; the rest are counted in one line.
+constexpr int kShownBadLines = 5;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -110,14 +112,16 @@ Settings Settings::parse(std::string_view text, const std::string& name,
                          std::vector<std::string>* messages) {
   Settings s;
   int line_number = 0;
+  int bad_lines = 0;
+  auto bad = [&](const std::string& why) {
+    if (++bad_lines <= kShownBadLines)
+      messages->push_back(name + ":" + std::to_string(line_number) + ": " + why);
+  };
   while (!text.empty()) {
     const auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     ++line_number;
-    auto bad = [&](const std::string& why) {
-      messages->push_back(name + ":" + std::to_string(line_number) + ": " + why);
-    };
     if (line.size() > kMaxLine) {
       bad("line too long");
       continue;
@@ -134,17 +138,21 @@ Settings Settings::parse(std::string_view text, const std::string& name,
     std::size_t i = 0;
     while (i < kRows.size() && key != kRows[i].name) ++i;
     if (i == kRows.size()) {
-      bad("unknown setting '" + std::string(key) + "'");
+      bad("unknown setting " + quoted(key));
       continue;
     }
     Value v;
     std::string why;
     if (!read_value(kRows[i], value, &v.a, &v.b, &why)) {
-      bad(std::string(key) + " " + why + ", not '" + std::string(value) + "'");
+      bad(std::string(key) + " " + why + ", not " + quoted(value));
       continue;
     }
     s.values_[i] = v;
   }
+  if (bad_lines > kShownBadLines)
+    messages->push_back(name + ": " + std::to_string(bad_lines - kShownBadLines) +
+                        (bad_lines - kShownBadLines == 1 ? " more line" : " more lines") +
+                        " that cannot be read");
   return s;
 }
 

@@ -39,9 +39,11 @@ class Settings {
  public:
   Settings();  // every setting at its default
 
-  // Reads path. A missing file is not an error. An unreadable file, or a line that cannot
-  // be read, adds one message each ("path:line: reason") and leaves that setting at its
-  // default. Lines are "name = value"; '#' starts a comment line; blank lines are ignored.
+  // Reads path. A missing file is not an error. An unreadable file adds one message; so
+  // does each of the first few lines that cannot be read ("path:line: reason", with the
+  // line's text as quoted() shows it), and one more message counts the rest. Such a line
+  // leaves its setting at its default. Lines are "name = value"; '#' starts a comment line;
+  // blank lines are ignored.
   static Settings load(const std::string& path, std::vector<std::string>* messages);
   // The same from text already read; name is used in the messages.
   static Settings parse(std::string_view text, const std::string& name,

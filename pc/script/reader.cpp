@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/files.h"
+#include "pc/say.h"
 #include "pc/script/key_names.h"
 #include "pc/script/words.h"
 
@@ -59,22 +60,6 @@ Words split_words(std::string_view line) {
     }
   }
   return w;
-}
-
-std::string quoted(std::string_view s) {
-  constexpr std::size_t kShown = 40;
-  std::string out = "'";
-  for (char c : s.substr(0, kShown)) {
-    if (c >= 32 && c <= 126) {
-      out += c;
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
-      out += buf;
-    }
-  }
-  if (s.size() > kShown) out += "...";
-  return out + "'";
 }
 
 class Reader;

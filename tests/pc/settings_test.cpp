@@ -194,5 +194,59 @@ TEST(Settings, LoadAndSave) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// ---- what the messages about a player's file show ----
+
+TEST(SettingsMessages, ControlBytesOfTheFileAreShownAsHexNeverSent) {
+  struct Case {
+    std::string line;
+    const char* message;  // after "s.conf:1: "
+  };
+  const Case cases[] = {
+      {"colour\x1b[2J = red", "unknown setting 'colour\\x1b[2J'"},
+      {"fullscreen = \x1b]0;title\x07", "fullscreen wants yes or no, not '\\x1b]0;title\\x07'"},
+      {"scale = 2\x08\x08"
+       "9",
+       "scale wants a number 0..16, not '2\\x08\\x089'"},
+      {"volume = \xc3\xa9", "volume wants a number 0..100, not '\\xc3\\xa9'"},
+      {"window = " + std::string(50, 'w'),
+       "window wants WIDTHxHEIGHT (each 320..16384) or none, not "
+       "'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww...'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> messages;
+    Settings::parse(c.line + "\n", "s.conf", &messages);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string("s.conf:1: ") + c.message);
+  }
+}
+
+TEST(SettingsMessages, AFloodOfBadLinesNamesTheFirstFiveAndCountsTheRest) {
+  struct Case {
+    int bad_lines;
+    std::vector<std::string> last;  // the messages after the first five
+  };
+  const Case cases[] = {
+      {5, {}},
+      {6, {"s.conf: 1 more line that cannot be read"}},
+      {64000, {"s.conf: 63995 more lines that cannot be read"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad_lines);
+    std::string text = "volume = 7\n";
+    for (int i = 0; i < c.bad_lines; ++i) text += "x\n";
+    text += "scale = 3\n";
+    std::vector<std::string> messages;
+    const Settings s = Settings::parse(text, "s.conf", &messages);
+    ASSERT_EQ(messages.size(), 5 + c.last.size());
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(messages[i], "s.conf:" + std::to_string(i + 2) + ": not a setting (name = value)");
+    EXPECT_EQ(std::vector<std::string>(messages.begin() + 5, messages.end()), c.last);
+    // The good lines around them still count.
+    EXPECT_EQ(s.number("volume"), 7);
+    EXPECT_EQ(s.number("scale"), 3);
+  }
+}
+
 }  // namespace
 }  // namespace pc
