@@ -1,6 +1,7 @@
 // Real time for the desktop host: chained delay deadlines and precise sleeping.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -55,6 +56,42 @@ class PresentPacer {
   Clock::time_point grid_{};  // one refresh after another
   Clock::time_point mark_{};  // the grid, or half a refresh after the last present if later
 };
+
+// Where a delay begins: real time, the game's timeline (what it has just drawn stands for
+// that moment) and the delay's end on the chain.
+struct DelayStart {
+  Clock::time_point now;
+  Clock::time_point drawn;
+  Clock::time_point end;
+  bool short_delay;  // short enough to pass without a wake-up of its own
+};
+
+// How a delay goes. A run of short delays (a wipe drawn a tile at a time) need not wake for
+// each: while nothing is to be shown or read before one ends, it ends at once and the game
+// runs ahead on its exact timeline, and real time catches up with it at the next moment
+// that counts. The picture shown at any moment is still the one the game held at that
+// moment of its timeline.
+enum class DelayPlan {
+  Wait,      // waits for its end, pumping the window and presenting on the way
+  RunAhead,  // ends at once: nothing falls due before its end
+  CatchUp,   // the game is ahead of real time and something falls due by the moment it
+             // drew: real time catches up with the game first, then it waits
+};
+
+// next_moment(until) gives the first real moment at which something must be shown or read,
+// exact up to until. It is asked only for a short delay or a game ahead of real time: a
+// frame's delay in step with real time (the common case) needs no next moment, which may
+// cost a comparison of the picture.
+template <class NextMoment>
+DelayPlan plan_delay(const DelayStart& d, NextMoment&& next_moment) {
+  const bool ahead = d.drawn > d.now;
+  if (!d.short_delay && !ahead) return DelayPlan::Wait;
+  const Clock::time_point shown = std::max(d.now, d.drawn);
+  const Clock::time_point due = next_moment(std::max(shown, d.end));
+  if (d.short_delay && due > shown && d.end < due) return DelayPlan::RunAhead;
+  if (ahead && due <= d.drawn) return DelayPlan::CatchUp;
+  return DelayPlan::Wait;
+}
 
 // Asks the kernel for tight timer wake-ups (Linux); harmless elsewhere.
 void use_precise_timers();

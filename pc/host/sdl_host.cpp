@@ -29,7 +29,7 @@ using std::chrono::milliseconds;
 
 // A long wait still pumps the window this often, so it stays responsive.
 constexpr auto kPumpInterval = milliseconds(15);
-// Delays this short may pass without a wake-up of their own (see SdlHost::delay); the
+// Delays this short may pass without a wake-up of their own (see plan_delay); the
 // window is still pumped this often, at the wake-up of a present while the picture changes.
 constexpr auto kRunAheadDelay = milliseconds(4);
 constexpr auto kRunAheadPump = milliseconds(20);
@@ -423,27 +423,22 @@ void SdlHost::catch_up() {
 }
 
 void SdlHost::delay(Machine& m, unsigned ms) {
-  const auto now = time_->now();
-  // What the game has just drawn stands for this moment of its timeline, until t.
-  const auto drawn = chain_.timeline().value_or(now);
-  const auto t = follow_speaker(m, ms);
-  // A run of short delays (a wipe drawn a tile at a time) need not wake for each: while
-  // nothing is to be shown or read before a delay ends, it ends at once and the game runs
-  // ahead on its exact timeline (its tones are stamped there), and real time catches up
-  // with it at the next moment that counts. The picture shown at any moment is still the
-  // one the game held at that moment of its timeline; input is read at every present, and
-  // at least every kRunAheadPump.
+  DelayStart d;
+  d.now = time_->now();
+  d.drawn = chain_.timeline().value_or(d.now);  // before the chain moves on
+  d.end = follow_speaker(m, ms);
   // A delay(0) is the game asking the machine to look around: that always reads the window.
-  const bool short_delay = ms > 0 && milliseconds(ms) <= kRunAheadDelay;
-  const bool ahead = drawn > now;
-  // A frame's delay in step with real time (the common case) needs no next moment, and so
-  // no comparison of the picture.
-  if (short_delay || ahead) {
-    const auto due = next_moment(m, std::max({now, drawn, t}));
-    if (short_delay && due > std::max(now, drawn) && t < due) return;
-    if (ahead && due <= drawn) sleep(drawn);  // real time catches up with the game
+  d.short_delay = ms > 0 && milliseconds(ms) <= kRunAheadDelay;
+  switch (plan_delay(d, [&](Clock::time_point until) { return next_moment(m, until); })) {
+    case DelayPlan::RunAhead:
+      return;  // input is still read at every present, and at least every kRunAheadPump
+    case DelayPlan::CatchUp:
+      sleep(d.drawn);
+      break;
+    case DelayPlan::Wait:
+      break;
   }
-  run_until(m, t);
+  run_until(m, d.end);
 }
 
 void SdlHost::wait_for_key(Machine& m) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace pc::sdl {
@@ -178,6 +179,46 @@ TEST(PresentPacer, NextPresentOnTheGridOrHalfARefreshAfterTheLast) {
     EXPECT_EQ(pacer.due_from(), c.due_at - microseconds(500));
     EXPECT_TRUE(pacer.due(c.due_at - microseconds(500)));
     EXPECT_FALSE(pacer.due(c.due_at - microseconds(500) - ns));
+  }
+}
+
+TEST(PlanDelay, ShortDelaysRunAheadUntilSomethingFallsDueAndRealTimeThenCatchesUp) {
+  const auto at = [](int ms) { return t0 + milliseconds(ms); };
+  struct Case {
+    const char* name;
+    int now, drawn, end;
+    bool short_delay;
+    int due;  // the next moment; -1: it must not be asked
+    DelayPlan want;
+  };
+  const Case cases[] = {
+      {"a frame in step", 100, 100, 140, false, -1, DelayPlan::Wait},
+      {"a frame behind real time", 105, 100, 140, false, -1, DelayPlan::Wait},
+      {"short, nothing due before its end", 100, 100, 101, true, 120, DelayPlan::RunAhead},
+      {"short, due exactly at its end", 100, 100, 101, true, 101, DelayPlan::Wait},
+      {"short, due at once", 100, 100, 101, true, 100, DelayPlan::Wait},
+      {"short and ahead, nothing due", 100, 110, 111, true, 120, DelayPlan::RunAhead},
+      {"short and ahead, due by the drawn moment", 100, 110, 111, true, 110, DelayPlan::CatchUp},
+      {"short and ahead, due just after it", 100, 110, 111, true, 111, DelayPlan::Wait},
+      {"a frame ahead, due before the drawn moment", 100, 110, 150, false, 105, DelayPlan::CatchUp},
+      {"a frame ahead, nothing due by then", 100, 110, 150, false, 130, DelayPlan::Wait},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool asked = false;
+    Clock::time_point until{};
+    const DelayStart d{at(c.now), at(c.drawn), at(c.end), c.short_delay};
+    const DelayPlan got = plan_delay(d, [&](Clock::time_point u) {
+      asked = true;
+      until = u;
+      return at(c.due);
+    });
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(asked, c.due >= 0);
+    // Asked up to the latest of the three moments: exact wherever it can decide.
+    if (asked) {
+      EXPECT_EQ(until, at(std::max({c.now, c.drawn, c.end})));
+    }
   }
 }
 
