@@ -101,7 +101,7 @@ const std::vector<SettingRow>& setting_rows() {
   return kRows;
 }
 
-Settings::Settings() : values_(kRows.size()) {
+Settings::Settings() : values_(kRows.size()), kept_(kRows.size()) {
   for (std::size_t i = 0; i < kRows.size(); ++i) {
     std::string unused;
     read_value(kRows[i], kRows[i].initial, &values_[i].a, &values_[i].b, &unused);
@@ -113,41 +113,52 @@ Settings Settings::parse(std::string_view text, const std::string& name,
   Settings s;
   int line_number = 0;
   int bad_lines = 0;
-  auto bad = [&](const std::string& why) {
-    if (++bad_lines <= kShownBadLines)
-      messages->push_back(name + ":" + std::to_string(line_number) + ": " + why);
+  // Reads one line. Returns why it cannot be read (empty: it could), with *row the setting
+  // it names, if any.
+  auto read_line = [&s](std::string_view line, std::size_t* row) -> std::string {
+    *row = kRows.size();
+    if (line.size() > kMaxLine) return "line too long";
+    line = trim(line);
+    if (line.empty() || line.front() == '#') return {};
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return "not a setting (name = value)";
+    const std::string_view key = trim(line.substr(0, eq));
+    std::string_view value = line.substr(eq + 1);
+    std::string_view note;
+    if (const auto hash = value.find('#'); hash != std::string_view::npos) {
+      note = value.substr(hash);
+      value = value.substr(0, hash);
+    }
+    value = trim(value);
+    std::size_t i = 0;
+    while (i < kRows.size() && key != kRows[i].name) ++i;
+    if (i == kRows.size()) return "unknown setting " + quoted(key);
+    *row = i;
+    Value v;
+    std::string why;
+    if (!read_value(kRows[i], value, &v.a, &v.b, &why))
+      return std::string(key) + " " + why + ", not " + quoted(value);
+    s.values_[i] = v;
+    s.kept_[i].read = true;
+    s.kept_[i].note = note;
+    return {};
   };
   while (!text.empty()) {
     const auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
+    const std::string_view line = text.substr(0, nl);
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     ++line_number;
-    if (line.size() > kMaxLine) {
-      bad("line too long");
-      continue;
-    }
-    line = trim(line);
-    if (line.empty() || line.front() == '#') continue;
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      bad("not a setting (name = value)");
-      continue;
-    }
-    const std::string_view key = trim(line.substr(0, eq));
-    const std::string_view value = trim(line.substr(eq + 1));
-    std::size_t i = 0;
-    while (i < kRows.size() && key != kRows[i].name) ++i;
-    if (i == kRows.size()) {
-      bad("unknown setting " + quoted(key));
-      continue;
-    }
-    Value v;
-    std::string why;
-    if (!read_value(kRows[i], value, &v.a, &v.b, &why)) {
-      bad(std::string(key) + " " + why + ", not " + quoted(value));
-      continue;
-    }
-    s.values_[i] = v;
+    std::size_t row = 0;
+    const std::string why = read_line(line, &row);
+    if (why.empty()) continue;
+    if (++bad_lines <= kShownBadLines)
+      messages->push_back(name + ":" + std::to_string(line_number) + ": " + why);
+    // Deliberate: a line the game cannot read is kept as it stands when the file is
+    // rewritten, never turned into the value the game used in its place.
+    if (row < kRows.size())
+      s.kept_[row].unread.emplace_back(line);
+    else
+      s.strays_.emplace_back(line);
   }
   if (bad_lines > kShownBadLines)
     messages->push_back(name + ": " + std::to_string(bad_lines - kShownBadLines) +
@@ -177,6 +188,7 @@ std::size_t Settings::index(std::string_view name, SettingKind kind) const {
 void Settings::set(std::size_t i, Value v) {
   if (values_[i] == v) return;
   values_[i] = v;
+  kept_[i].changed = true;
   changed_ = true;
 }
 
@@ -211,12 +223,29 @@ std::string Settings::text() const {
       "# " ZX_NAME
       " settings. Options on the command line win for one run.\n"
       "# The game rewrites this file when you change the window; keep your notes elsewhere.\n";
+  // A setting's unreadable lines stand in its place while nothing else gives its value.
+  auto in_place = [this](std::size_t i) { return !kept_[i].read && !kept_[i].changed; };
+  std::vector<std::string> apart = strays_;
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    if (!in_place(i) && !kept_[i].changed)
+      apart.insert(apart.end(), kept_[i].unread.begin(), kept_[i].unread.end());
+  }
+  if (!apart.empty()) {
+    out += "\n# Lines the game could not read, kept as they were:\n";
+    for (const std::string& line : apart) out += line + "\n";
+  }
   for (std::size_t i = 0; i < kRows.size(); ++i) {
     out += "\n# ";
     out += kRows[i].comment;
     out += "\n";
+    if (in_place(i) && !kept_[i].unread.empty()) {
+      for (const std::string& line : kept_[i].unread) out += line + "\n";
+      continue;
+    }
     out += kRows[i].name;
-    out += " = " + write_value(kRows[i], values_[i].a, values_[i].b) + "\n";
+    out += " = " + write_value(kRows[i], values_[i].a, values_[i].b);
+    if (!kept_[i].note.empty()) out += " " + kept_[i].note;
+    out += "\n";
   }
   return out;
 }

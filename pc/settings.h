@@ -42,8 +42,8 @@ class Settings {
   // Reads path. A missing file is not an error. An unreadable file adds one message; so
   // does each of the first few lines that cannot be read ("path:line: reason", with the
   // line's text as quoted() shows it), and one more message counts the rest. Such a line
-  // leaves its setting at its default. Lines are "name = value"; '#' starts a comment line;
-  // blank lines are ignored.
+  // leaves its setting at its default. Lines are "name = value", with an optional "# note"
+  // after the value; '#' starts a comment line; blank lines are ignored.
   static Settings load(const std::string& path, std::vector<std::string>* messages);
   // The same from text already read; name is used in the messages.
   static Settings parse(std::string_view text, const std::string& name,
@@ -57,7 +57,10 @@ class Settings {
   void set_number(std::string_view name, int v);
   void set_size(std::string_view name, WindowSize s);
 
-  // The whole file: a heading, then each setting under its comment.
+  // The whole file: a heading, the lines that could not be read, then each setting under
+  // its comment with the note the player put after it. A setting whose only lines could not
+  // be read keeps them in its place, until the player changes it; other such lines are
+  // kept after the heading, so that a rewrite never reads as different values.
   std::string text() const;
   // Whether saving would be right: the file was missing, or the player changed something.
   // A file that could not be read, or held a bad line, is kept as the player wrote it
@@ -75,7 +78,17 @@ class Settings {
   std::size_t index(std::string_view name, SettingKind kind) const;
   void set(std::size_t i, Value v);
 
+  // What the file said of one setting beyond its value, kept when the file is rewritten.
+  struct Kept {
+    bool read = false;                // a line gave the value
+    bool changed = false;             // the player changed it since
+    std::string note;                 // "# ..." after the value
+    std::vector<std::string> unread;  // its lines that could not be read, as they stood
+  };
+
   std::vector<Value> values_;
+  std::vector<Kept> kept_;
+  std::vector<std::string> strays_;  // unreadable lines that name no setting, as they stood
   bool changed_ = false;
   bool missing_ = false;
 };

@@ -15,6 +15,27 @@ namespace fs = std::filesystem;
 
 using zxtest::TempDir;
 
+// Every setting's value, as "name=value" lines, read through the accessors.
+std::string values_of(const Settings& s) {
+  std::string out;
+  for (const SettingRow& row : setting_rows()) {
+    out += std::string(row.name) + "=";
+    switch (row.kind) {
+      case SettingKind::Flag:
+        out += s.flag(row.name) ? "yes" : "no";
+        break;
+      case SettingKind::Number:
+        out += std::to_string(s.number(row.name));
+        break;
+      case SettingKind::Size:
+        out += std::to_string(s.size(row.name).w) + "x" + std::to_string(s.size(row.name).h);
+        break;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 TEST(Settings, DefaultsWriteACommentedFileThatReadsBackTheSame) {
   const Settings s;
   EXPECT_FALSE(s.flag("fullscreen"));
@@ -99,7 +120,7 @@ TEST(Settings, EachBadLineIsOneMessageAndItsSettingKeepsTheDefault) {
     EXPECT_EQ(messages[0], std::string("s.conf:2: ") + c.message);
     // The other lines still count; the bad one changes nothing.
     std::vector<std::string> none;
-    EXPECT_EQ(s.text(), Settings::parse("mute = yes\nscale = 0\n", "s.conf", &none).text());
+    EXPECT_EQ(values_of(s), values_of(Settings::parse("mute = yes\nscale = 0\n", "s.conf", &none)));
     EXPECT_FALSE(s.should_save());
   }
 }
@@ -246,6 +267,57 @@ TEST(SettingsMessages, AFloodOfBadLinesNamesTheFirstFiveAndCountsTheRest) {
     EXPECT_EQ(s.number("volume"), 7);
     EXPECT_EQ(s.number("scale"), 3);
   }
+}
+
+// ---- what a rewrite keeps of the player's lines ----
+
+TEST(SettingsRewrite, ANoteAfterAValueIsReadAndKept) {
+  std::vector<std::string> messages;
+  Settings s = Settings::parse(
+      "scale = 3 # note\nfullscreen = yes# big\nwindow = 800x600\t#\tsize\n", "s.conf", &messages);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(s.number("scale"), 3);
+  EXPECT_TRUE(s.flag("fullscreen"));
+  EXPECT_EQ(s.size("window"), (WindowSize{800, 600}));
+  s.set_flag("fullscreen", false);
+  const std::string text = s.text();
+  for (const char* line :
+       {"\nscale = 3 # note\n", "\nfullscreen = no # big\n", "\nwindow = 800x600 #\tsize\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  const Settings back = Settings::parse(text, "s.conf", &messages);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(values_of(back), values_of(s));
+}
+
+TEST(SettingsRewrite, LinesThatCannotBeReadAreKeptAsTheyStand) {
+  const std::string too_long = "scale = 2" + std::string(4087, ' ') + "\r";  // one past the limit
+  const std::string file =
+      "scale = three\ncolour = red\nwindow = 640x480 junk\nvolume = 50\n"
+      "volume = loud\n\x1b[2J\n" +
+      too_long + "\n";
+  std::vector<std::string> messages;
+  Settings s = Settings::parse(file, "s.conf", &messages);
+  EXPECT_EQ(messages.size(), 6u);
+  s.set_flag("fullscreen", true);  // a change by the player: the file is rewritten
+  const std::string text = s.text();
+  for (const std::string& line : std::vector<std::string>{
+           "\nscale = three\n", "\ncolour = red\n", "\nwindow = 640x480 junk\n", "\nvolume = 50\n",
+           "\nvolume = loud\n", "\n\x1b[2J\n", "\n" + too_long + "\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  // No value is written in place of a line the game could not read.
+  EXPECT_EQ(text.find("\nscale = 0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nwindow = none"), std::string::npos) << text;
+  // Read again, the file gives the same values and the same refusals.
+  std::vector<std::string> again;
+  const Settings back = Settings::parse(text, "s.conf", &again);
+  EXPECT_EQ(values_of(back), values_of(s));
+  EXPECT_EQ(again.size(), messages.size());
+  EXPECT_EQ(back.text(), text);
+
+  // Once the player changes a setting, its new value takes the place of its bad lines.
+  s.set_size("window", {1000, 750});
+  EXPECT_EQ(s.text().find("640x480 junk"), std::string::npos);
+  EXPECT_NE(s.text().find("\nwindow = 1000x750\n"), std::string::npos);
 }
 
 }  // namespace
