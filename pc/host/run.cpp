@@ -219,7 +219,8 @@ std::optional<int> open_outputs(const Options& options, std::uint32_t seed, RunO
 int finish_outputs(const Options& options, Machine& m, std::uint64_t end_wait, RunOutputs* outputs,
                    const ScriptPlayer* player, int status) {
   try {
-    if (outputs->recorder) outputs->recorder->finish_at(end_wait);
+    // A demo that could not be written whole fails the run, as the other outputs do.
+    if (outputs->recorder && !outputs->recorder->finish_at(end_wait) && status == 0) status = 1;
     if (!write_outputs(options, m, outputs->wav.get()) && status == 0) status = 1;
     // Deliberate: a script's shot that failed fails the run, as a failed --screenshot does.
     if (player && player->shot_failed() && status == 0) status = 1;

@@ -1,11 +1,13 @@
 #include "pc/script/recorder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,7 +23,11 @@ namespace {
 
 class FileRecorder final : public DemoRecorder {
  public:
-  FileRecorder(std::FILE* f, std::string path) : f_(f), path_(std::move(path)) {}
+  // made: the file was created for this demo (a regular file, not a pipe or a device).
+  FileRecorder(std::FILE* f, std::string path, bool made) : f_(f), path_(std::move(path)) {
+    struct stat st {};
+    if (made && ::fstat(::fileno(f_), &st) == 0) made_ = st;
+  }
   ~FileRecorder() override {
     if (f_) std::fclose(f_);
   }
@@ -82,18 +88,19 @@ class FileRecorder final : public DemoRecorder {
     flush();
   }
 
-  void finish_at(std::uint64_t wait) override {
-    if (!f_) return;
-    at_wait(wait);
-    finish();
+  bool finish_at(std::uint64_t wait) override {
+    if (f_) at_wait(wait);
+    return finish();
   }
 
-  void finish() override {
-    if (!f_) return;
+  bool finish() override {
+    if (!f_) return !failed_;
     line("end");
     flush();
-    if (std::fclose(f_) != 0) report("cannot close");
-    f_ = nullptr;
+    if (!f_) return false;
+    std::FILE* f = std::exchange(f_, nullptr);
+    if (std::fclose(f) != 0) report("cannot close");
+    return !failed_;
   }
 
  private:
@@ -112,17 +119,28 @@ class FileRecorder final : public DemoRecorder {
     if (f_ && std::fflush(f_) != 0) report("cannot write");
   }
 
+  // Deliberate: a demo that could not be written whole is no demo. The file this run made
+  // is removed at once (if it is still the one under the name); a pipe or device keeps
+  // what it got. Either way the run ends with status 1.
   void report(const char* what) {
-    if (reported_) return;
-    reported_ = true;
-    say(std::string(what) + " demo " + path_ + ": " + std::strerror(errno));
+    if (failed_) return;
+    failed_ = true;
+    const int err = errno;
+    if (f_) std::fclose(std::exchange(f_, nullptr));
+    std::string removed;
+    struct stat named {};
+    if (made_ && ::lstat(path_.c_str(), &named) == 0 && named.st_dev == made_->st_dev &&
+        named.st_ino == made_->st_ino && ::unlink(path_.c_str()) == 0)
+      removed = " (removed: a demo cut short would not replay)";
+    say(std::string(what) + " demo " + path_ + ": " + std::strerror(err) + removed);
   }
 
   std::FILE* f_;
   std::string path_;
+  std::optional<struct stat> made_;
   std::uint64_t wait_ = UINT64_MAX;
   int buttons_ = 0;
-  bool reported_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -142,7 +160,9 @@ std::unique_ptr<DemoRecorder> DemoRecorder::create(const std::string& path, std:
     if (error) *error = "--record: " + reason;
     return nullptr;
   }
-  auto rec = std::make_unique<FileRecorder>(f, path);
+  struct stat st {};
+  const bool made = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);  // never an existing file
+  auto rec = std::make_unique<FileRecorder>(f, path, made);
   rec->start(seed);
   return rec;
 }

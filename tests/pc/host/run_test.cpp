@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -290,6 +291,35 @@ TEST_F(RunTest, OutputsIntoPipesAndDevicesAreWrittenIntoAndStayWhatTheyAre) {
   }
   EXPECT_EQ(listing("."),
             (std::set<std::string>{"s.txt", "mid.png", "shot.fifo", "sound.fifo", "full"}));
+}
+
+// A demo that could not be written whole fails the run, and none cut short is left.
+TEST_F(RunTest, ADemoThatCannotBeWrittenWholeIsStatusOneAndLeavesNoDemo) {
+  spit("s.txt", kScript);
+  spit("in.txt", std::string(3000, 'x'));  // read, so carried in the demo: more than fits
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1000;  // a disk that fills part-way (root is held to it too)
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  ::testing::internal::CaptureStderr();
+  const int status = run_args({"--headless", "--play", "s.txt", "--record", "demo.txt"});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err,
+            "zorvanix: cannot write demo demo.txt: File too large (removed: a demo cut short "
+            "would not replay)\n");
+  EXPECT_EQ(g_log.back(), "got 13");  // the run itself went to its end
+  EXPECT_EQ(listing("."), (std::set<std::string>{"s.txt", "in.txt", "mid.png"}));
+
+  if (!zxtest::make_full_device("full")) GTEST_SKIP() << "no device of its own (not root)";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_args({"--headless", "--play", "s.txt", "--record", "full"}), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zorvanix: cannot write demo full: No space left on device\n");
+  EXPECT_EQ(fs::symlink_status("full").type(), fs::file_type::character);
 }
 
 TEST_F(RunTest, TheProgramsExitStatusIsTheRunsStatus) {

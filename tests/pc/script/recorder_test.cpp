@@ -2,7 +2,9 @@
 #include "pc/script/recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -37,8 +39,8 @@ TEST(DemoRecorder, WritesWhatReadsBackAsTheSameEventsAndFiles) {
   rec->on_buttons(9, 1);
   rec->on_key(9, {7, 200});  // a code without a name of its own
   rec->on_file_read("zorvanix.sco", std::string("AAA 100\n"));
-  rec->finish_at(12);
-  rec->finish();  // a second finish changes nothing
+  EXPECT_TRUE(rec->finish_at(12));
+  EXPECT_TRUE(rec->finish());  // a second finish changes nothing
 
   ScriptError perr;
   auto s = parse_script(slurp(demo), demo, &perr);
@@ -115,6 +117,45 @@ TEST(DemoRecorder, ADemoCutShortKeepsWhatWasPlayed) {
   EXPECT_EQ(perr.message(), "demo.txt:4: truncated demo: no 'end' line");
   // The lines as far as they go still read as a script.
   EXPECT_TRUE(parse_script(text.substr(text.find('\n') + 1), "demo.txt", &perr));
+}
+
+// A demo cut short by a full disk would not replay: the file is removed at once, with one
+// line, and finish() says so. A device keeps what it got, with the same line.
+TEST(DemoRecorder, ADemoThatCannotBeWrittenWholeIsRemoved) {
+  TempDir dir;
+  const std::string demo = (dir.path / "demo.txt").string();
+  std::string error;
+  auto rec = DemoRecorder::create(demo, 5, &error);
+  ASSERT_TRUE(rec) << error;
+  // The disk fills part-way: a file size limit, which root is held to as well.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  ::testing::internal::CaptureStderr();
+  rec->on_file_read("zorvanix.dat", std::string(3000, 'x'));
+  rec->on_key(4, {'a', 30});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(err, "zorvanix: cannot write demo " + demo +
+                     ": File too large (removed: a demo cut short would not replay)\n");
+  EXPECT_FALSE(fs::exists(demo));
+  EXPECT_FALSE(rec->finish_at(9));
+  EXPECT_FALSE(rec->finish());
+  EXPECT_TRUE(fs::is_empty(dir.path));
+
+  const fs::path full = dir.path / "full";
+  if (!zxtest::make_full_device(full)) GTEST_SKIP() << "no device of its own (not root)";
+  ::testing::internal::CaptureStderr();
+  rec = DemoRecorder::create(full.string(), 5, &error);  // opens; its first lines fail
+  ASSERT_TRUE(rec) << error;
+  rec->on_key(4, {'a', 30});
+  EXPECT_FALSE(rec->finish());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zorvanix: cannot write demo " + full.string() + ": No space left on device\n");
+  EXPECT_EQ(fs::symlink_status(full).type(), fs::file_type::character);
 }
 
 TEST(DemoRecorder, ReportsAFileItCannotCreate) {
