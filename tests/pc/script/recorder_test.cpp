@@ -94,12 +94,16 @@ TEST(DemoRecorder, CarriesAFileOfTheLargestSizeAndLeavesOneByteMoreToTheFolder) 
   rec->on_file_read("over", largest + "x");
   rec->finish_at(1);
 
-  ScriptError perr;
-  auto s = parse_script(slurp(demo), demo, &perr);
-  ASSERT_TRUE(s) << perr.message();
-  ASSERT_EQ(s->files.size(), 1u);
-  EXPECT_EQ(s->files[0].first, "largest");
-  EXPECT_TRUE(s->files[0].second == largest);
+  // The largest as its size line and its data lines, nothing of the other.
+  const std::string text = slurp(demo);
+  const std::string head =
+      "format 1\nseed 1\nfile largest " + std::to_string(largest.size()) + "\n";
+  const std::size_t lines = largest.size() / kDataBytesPerLine;
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.size(), head.size() + lines * (5 + 2 * kDataBytesPerLine + 1) +
+                             std::string("wait 1\nend\n").size());
+  EXPECT_EQ(text.find("over"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 11), "wait 1\nend\n");
 }
 
 TEST(DemoRecorder, ADemoCutShortKeepsWhatWasPlayed) {
