@@ -45,6 +45,12 @@ constexpr OptionRow kOptions[] = {
        o.sdl.mute = true;
        o.mute_given = true;
      }},
+    {"--sound", Kind::Flag, "", 0, 0, "sound on, even when the settings file says mute",
+     [](Options& o, const std::string&, int) {
+       o.sdl.mute = false;
+       o.mute_given = true;
+     },
+     "The last of --mute and --sound wins; --volume sets only how loud the sound is."},
     {"--record", Kind::Path, "FILE", 0, 0, "record a demo while playing",
      [](Options& o, const std::string& v, int) { o.record = v; },
      "The demo carries every file the game read, so it replays the same anywhere. FILE must "
@@ -69,7 +75,7 @@ constexpr OptionRow kOptions[] = {
     {"--wav", Kind::Path, "FILE", 0, 0, "write the speaker's output as a WAV file",
      [](Options& o, const std::string& v, int) { o.wav = v; },
      "It is written as the run goes and is complete when the run ends."},
-    {"--help", Kind::Flag, "", 0, 0, "show the options and where the files are",
+    {"--help", Kind::Flag, "", 0, 0, "show the options and where the files are (or -h)",
      [](Options& o, const std::string&, int) { o.help = true; }},
     {"--version", Kind::Flag, "", 0, 0, "show the version",
      [](Options& o, const std::string&, int) { o.version = true; }},
@@ -145,6 +151,7 @@ Options parse_options(int argc, char** argv) {
       inline_value = arg.substr(eq + 1);
       arg.resize(eq);
     }
+    if (arg == "-h") arg = "--help";  // the one short name, as players type it
     const OptionRow* row = find_option(arg);
     if (row == nullptr) throw UsageError{"unknown option '" + arg + "' (try --help)"};
     if (row->kind == Kind::Flag) {

@@ -77,6 +77,43 @@ TEST(RunSteps, SettingsGiveTheDefaultsTheCommandLineLeftOpen) {
   EXPECT_TRUE(untouched.sdl.controller_mappings.empty());
 }
 
+TEST(RunSteps, DashHIsHelp) {
+  Request request;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(read_args({"-h"}, &request), 0);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(help.rfind("usage: zorvanix [options]\n", 0), 0u) << help;
+  EXPECT_NE(help.find("\n  --sound "), std::string::npos) << help;
+}
+
+// mute in the settings, and what the command line makes of it for one run.
+TEST(RunSteps, SoundOnTheCommandLineUndoesMuteInTheSettings) {
+  TempDir dir;
+  const std::string path = (dir.path / "settings.conf").string();
+  spit(path, "mute = yes\nvolume = 60\n");
+  struct Case {
+    std::vector<std::string> args;
+    bool mute;
+    int volume;
+  };
+  const Case cases[] = {
+      {{}, true, 60},
+      {{"--sound"}, false, 60},
+      {{"--sound", "--volume", "20"}, false, 20},
+      {{"--volume", "20"}, true, 20},  // a volume alone changes only how loud
+      {{"--sound", "--mute"}, true, 60},
+      {{"--mute", "--sound"}, false, 60},  // the last of the two wins
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Request request;
+    ASSERT_EQ(read_args(c.args, &request), std::nullopt);
+    load_settings(path, &request.options);
+    EXPECT_EQ(request.options.sdl.mute, c.mute);
+    EXPECT_EQ(request.options.sdl.volume, c.volume);
+  }
+}
+
 TEST(RunSteps, APlayedDemoReadsTheCurrentFolderAndSavesNothing) {
   TempDir dir;
   Options options;
