@@ -32,7 +32,7 @@ namespace pc::web {
 // The kinds of zx_take_event.
 enum class EventKind {
   None = 0,
-  KeyDown = 1,  // numbers[0]: modifier bits (kShift...), code and key named
+  KeyDown = 1,  // numbers[0]: modifier bits (web_keys.h), code and key named
   KeyUp = 2,
   Motion = 3,    // numbers: dx, dy
   Button = 4,    // numbers: button bit, 1 pressed / 0 released
@@ -40,8 +40,5 @@ enum class EventKind {
   Lock = 6,      // numbers[0]: 1 when the pointer is now locked to the canvas
   Resize = 7,
 };
-
-inline constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kMetaBit = 8, kCapsBit = 16,
-                     kNumBit = 32;
 
 }  // namespace pc::web

@@ -89,14 +89,7 @@ void WebHost::handle_key(Machine& m, bool down, int mods, const char* code, cons
     input_.key_up(place);
     return;
   }
-  KeyModifiers km;
-  km.shift = mods & kShiftBit;
-  km.ctrl = mods & kCtrlBit;
-  km.alt = mods & kAltBit;
-  km.gui = mods & kMetaBit;
-  km.caps = mods & kCapsBit;
-  km.num = mods & kNumBit;
-  switch (input_.key_down(m, place, km, layout_symbol(key), now_ms())) {
+  switch (input_.key_down(m, place, key_modifiers(mods), layout_symbol(key), now_ms())) {
     case HostKey::ToggleFullscreen:
       zx_fullscreen_toggle();
       break;

@@ -92,6 +92,17 @@ int usage_of_code(std::string_view code) {
   return 0;
 }
 
+KeyModifiers key_modifiers(int bits) {
+  KeyModifiers m;
+  m.shift = bits & kShiftBit;
+  m.ctrl = bits & kCtrlBit;
+  m.alt = bits & kAltBit;
+  m.gui = bits & kMetaBit;
+  m.caps = bits & kCapsBit;
+  m.num = bits & kNumBit;
+  return m;
+}
+
 char layout_symbol(std::string_view key) {
   if (key.size() != 1) return 0;
   const char c = key[0];

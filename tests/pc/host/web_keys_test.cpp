@@ -56,15 +56,17 @@ TEST(WebKeys, EachNameGivesWhatTheDesktopGivesForThatKey) {
   };
   struct Mods {
     std::uint16_t sdl;
-    KeyModifiers web;
+    int web;  // the page's bits
   };
   const Mods mods[] = {
-      {0, {}},
-      {KMOD_LSHIFT, {.shift = true}},
-      {KMOD_LCTRL, {.ctrl = true}},
-      {KMOD_LALT, {.alt = true}},
-      {KMOD_NUM, {.num = true}},
-      {KMOD_CAPS | KMOD_LSHIFT, {.shift = true, .caps = true}},
+      {0, 0},
+      {KMOD_LSHIFT, kShiftBit},
+      {KMOD_RCTRL, kCtrlBit},
+      {KMOD_LALT, kAltBit},
+      {KMOD_LGUI, kMetaBit},
+      {KMOD_NUM, kNumBit},
+      {KMOD_CAPS | KMOD_LSHIFT, kShiftBit | kCapsBit},
+      {KMOD_CAPS | KMOD_NUM | KMOD_RSHIFT, kShiftBit | kCapsBit | kNumBit},
   };
   for (const Pair& p : pairs) {
     const int place = usage_of_code(p.code);
@@ -72,8 +74,8 @@ TEST(WebKeys, EachNameGivesWhatTheDesktopGivesForThatKey) {
     EXPECT_EQ(modifier_at(place), sdl::modifier_key(p.sdl)) << p.code;
     for (const Mods& m : mods) {
       SCOPED_TRACE(testing::Message() << p.code << " mod " << m.sdl);
-      EXPECT_EQ(key_at(place, m.web), sdl::pc_key(p.sdl, m.sdl));
-      EXPECT_EQ(host_key_at(place, m.web), sdl::host_key(p.sdl, m.sdl));
+      EXPECT_EQ(key_at(place, key_modifiers(m.web)), sdl::pc_key(p.sdl, m.sdl));
+      EXPECT_EQ(host_key_at(place, key_modifiers(m.web)), sdl::host_key(p.sdl, m.sdl));
     }
   }
 }
