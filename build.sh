@@ -12,6 +12,9 @@
 #                               the game is meant to play differently; say why in the commit)
 #   ./build.sh web              install emscripten and build the browser's version: a folder
 #                               of static files, build-web/site
+#   ./build.sh windows          install MinGW-w64 and wine, cross-build SDL2 and GoogleTest
+#                               for Windows from Debian's sources (once, into a cache), and
+#                               configure the Windows build in build-windows
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +29,13 @@ packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev z
 # The browser's version and its test: Debian's emscripten, and chromium driven by
 # playwright-core from npm (tests/web/package.json) against a server run by python3.
 web_packages=(emscripten chromium python3)
+
+# The Windows build: Debian's MinGW-w64 (its posix-threads compilers) and zlib, wine to run
+# what it makes, NSIS for the installer, and dpkg-dev for apt-get source. SDL2, GoogleTest and
+# libpng are cross-built from the sources of the Linux build's own versions
+# (tools/windows/deps.sh).
+windows_packages=(cmake libsdl2-dev googletest libpng-dev dpkg-dev g++-mingw-w64-x86-64-posix
+  libz-mingw-w64-dev wine64 nsis)
 
 say() { printf 'build.sh: %s\n' "$*" >&2; }
 
@@ -91,6 +101,18 @@ build_web() {
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Os >/dev/null
   cmake --build "$here/build-web" -j"$jobs"
+}
+
+# The Windows build's folder, configured with the MinGW-w64 toolchain file and the cached
+# libraries. The game's sources do not build for Windows until the PC layer has its
+# platform seam; the tests need it too.
+configure_windows() {
+  install_missing "${windows_packages[@]}"
+  local prefixes
+  prefixes=$("$here/tools/windows/deps.sh" "$here/build-windows" | paste -sd ';')
+  say "configuring the Windows build (MinGW-w64) in build-windows"
+  configure build-windows -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows/mingw64.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=OFF -DZX_BENCH=OFF
 }
 
 # The browser test: playwright-core as tests/web/package-lock.json pins it, then the test,
@@ -209,8 +231,11 @@ case "$cmd" in
     build_web
     say "the page is in build-web/site; serve it with: python3 -m http.server -d build-web/site"
     ;;
+  windows)
+    configure_windows
+    ;;
   *)
-    say "usage: ./build.sh play|test|build|lint|package|golden|web"
+    say "usage: ./build.sh play|test|build|lint|package|golden|web|windows"
     exit 2
     ;;
 esac
