@@ -54,7 +54,8 @@ constexpr OptionRow kOptions[] = {
     {"--record", Kind::Path, "FILE", 0, 0, "record a demo while playing",
      [](Options& o, const std::string& v, int) { o.record = v; },
      "The demo carries every file the game read, so it replays the same anywhere. FILE must "
-     "be new: an existing file is never replaced."},
+     "be new: an existing file is never replaced. A demo that cannot be written whole (a full "
+     "disk) is removed, and the run ends with status 1."},
     {"--play", Kind::Path, "FILE", 0, 0, "play a script or demo",
      [](Options& o, const std::string& v, int) { o.play = v; },
      "In a window at real speed, or with --headless. The game's files come from the demo when "
@@ -74,7 +75,8 @@ constexpr OptionRow kOptions[] = {
      "The PNG keeps the colour numbers, so a test can read them back."},
     {"--wav", Kind::Path, "FILE", 0, 0, "write the speaker's output as a WAV file",
      [](Options& o, const std::string& v, int) { o.wav = v; },
-     "It is written as the run goes and is complete when the run ends."},
+     "It is written as the run goes and is complete when the run ends; a pipe or device is "
+     "written into as the sound is made."},
     {"--help", Kind::Flag, "", 0, 0, "show the options and where the files are (or -h)",
      [](Options& o, const std::string&, int) { o.help = true; }},
     {"--version", Kind::Flag, "", 0, 0, "show the version",
