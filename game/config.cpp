@@ -228,8 +228,11 @@ void readdata() {
     else if (!dos::fwritesreachdisk())
       dos::say("%s not found: playing the built-in levels (nothing is written while a demo plays)",
                kName);
-    else if (written)
-      dos::say("%s not found: playing the built-in levels and writing them there", kName);
+    else if (written)  // a first start: news, not a fault
+      dos::say(
+          "the built-in levels were written to %s in the game's folder, for you to edit "
+          "(--help says where)",
+          kName);
     else
       dos::say("%s not found: playing the built-in levels", kName);
     got = 0;

@@ -213,8 +213,10 @@ TEST_F(ConfigDefault, MissingFileIsWrittenFromTheBuiltInOne) {
   std::string err = read(3);
   EXPECT_EQ(snapshot(), want);
   EXPECT_EQ(get("zorvanix.dat"), builtindat());
-  EXPECT_NE(err.find("zorvanix.dat not found"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // A first start's news, with no word of a fault.
+  EXPECT_EQ(err,
+            "zorvanix: the built-in levels were written to zorvanix.dat in the game's folder, for "
+            "you to edit (--help says where)\n");
 }
 
 TEST_F(ConfigDefault, MissingFileThatCannotBeWrittenIsOneLineMore) {
