@@ -13,7 +13,17 @@ std::string& name_storage() {
   return name;
 }
 
+SaidLines* keeping = nullptr;
+
 }  // namespace
+
+SaidLines::SaidLines() {
+  keeping = this;
+}
+
+SaidLines::~SaidLines() {
+  if (keeping == this) keeping = nullptr;
+}
 
 void set_program_name(const std::string& name) {
   name_storage() = name;
@@ -49,6 +59,7 @@ void say(std::string_view message) {
   line.append(": ").append(message).append("\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+  if (keeping) keeping->text_.append(message).append("\n");
 }
 
 }  // namespace pc

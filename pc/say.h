@@ -21,4 +21,19 @@ std::string quoted(std::string_view s);
 // Writes "NAME: message" and a line break on standard error, in one piece.
 void say(std::string_view message);
 
+// Keeps the messages said while it lives, one line each without the name (one at a time):
+// for a start that fails before its window opens, to show them once more.
+class SaidLines {
+ public:
+  SaidLines();
+  ~SaidLines();
+  SaidLines(const SaidLines&) = delete;
+  SaidLines& operator=(const SaidLines&) = delete;
+  const std::string& text() const { return text_; }
+
+ private:
+  friend void say(std::string_view message);
+  std::string text_;
+};
+
 }  // namespace pc

@@ -1,8 +1,11 @@
 // The command line: options, the player or recorder, the host, and the run itself.
 #include "pc/run.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "pc/host/options.h"
 #include "pc/host/run_steps.h"
 #include "pc/host/sdl_host.h"
+#include "pc/host/sdl_message.h"
 #include "pc/machine.h"
 #include "pc/png.h"
 #include "pc/say.h"
@@ -145,6 +149,23 @@ int play(const Program& program, const Request& request, const GameFolder& folde
   return status;
 }
 
+// A start that ended before its window opened: what it said goes to a message box as well,
+// for a player who started it from a menu and sees no standard error.
+int failed_start(int status, const std::string& said, bool headless) {
+  if (status != 0 && !said.empty() &&
+      sdl::start_failure_box_wanted(headless, isatty(STDERR_FILENO) != 0,
+                                    std::getenv("ZX_NO_MESSAGE_BOX")))
+    sdl::show_start_failure(said);
+  return status;
+}
+
+// --headless among the arguments, for a command line that could not be read whole.
+bool asked_headless(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--headless") return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<int> read_request(int argc, char** argv, const Program& program, Request* request) {
@@ -247,8 +268,10 @@ int remember_window(SettingsFile* file, const WindowState& start, const WindowSt
 
 int run(int argc, char** argv, const Program& program) {
   set_program_name(program.name);
+  auto said = std::make_optional<SaidLines>();  // until the window is open
   Request request;
-  if (const auto status = read_request(argc, argv, program, &request)) return *status;
+  if (const auto status = read_request(argc, argv, program, &request))
+    return failed_start(*status, said->text(), asked_headless(argc, argv));
   Options& options = request.options;
   const bool playing = request.script.has_value();
   const std::uint32_t seed = playing ? request.script->seed : seed_from_clock();
@@ -265,7 +288,8 @@ int run(int argc, char** argv, const Program& program) {
     options.sdl.screenshot_dir = join_path(options.out, kScreenshotFolder);
 
   RunOutputs outputs;
-  if (const auto status = open_outputs(options, seed, &outputs)) return *status;
+  if (const auto status = open_outputs(options, seed, &outputs))
+    return failed_start(*status, said->text(), options.headless);
 
   std::unique_ptr<ScriptPlayer> player;
   std::vector<std::pair<std::string, std::optional<std::string>>> recorded_files;
@@ -278,8 +302,9 @@ int run(int argc, char** argv, const Program& program) {
   std::unique_ptr<Host> host = open_host(options, player.get(), &window);
   if (!host) {
     if (outputs.recorder) outputs.recorder->finish();
-    return 1;
+    return failed_start(1, said->text(), options.headless);
   }
+  said.reset();
   const WindowState window_at_start = window ? window->window_state() : WindowState{};
 
   int status = play(program, request, folder, seed, *host, player.get(), std::move(recorded_files),

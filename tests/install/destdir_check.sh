@@ -61,7 +61,8 @@ man_options=$(sed -n '/^\.SH OPTIONS$/,/^\.SH /p' "$man" | sed -n '/^\.TP$/{n;p}
 # finds its own levels built in.
 home=$work/home
 mkdir -p "$home" "$work/cwd" "$work/out"
-run() { (cd "$work/cwd" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" "$@"); }
+# ZX_NO_MESSAGE_BOX: a start that fails shows no box waiting for a click.
+run() { (cd "$work/cwd" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" ZX_NO_MESSAGE_BOX=1 "$@"); }
 # A live start makes the folder first; with a video driver that does not exist it then ends
 # at once (status 1) without a window.
 status=0

@@ -18,6 +18,7 @@ namespace {
 std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.emplace_back("ZX_NO_MESSAGE_BOX=1");  // no start failure waits for a click
   for (const std::string& c : changes) {
     const std::string name = c.substr(0, c.find('='));
     std::erase_if(env, [&](const std::string& e) { return e.starts_with(name + "="); });
