@@ -266,59 +266,66 @@ void Video::redraw_all(const Machine& m, SDL_Surface* s, const Rect& r) {
                  Area{0, 0, r.w, r.h});
 }
 
+int Video::draw_whole(const Machine& m, SDL_Surface* s, const Rect& r, SDL_Rect* rects) {
+  redraw_all(m, s, r);
+  rects[0] = SDL_Rect{0, 0, s->w, s->h};
+  last_drawn_ = static_cast<std::uint64_t>(s->w) * static_cast<std::uint64_t>(s->h);
+  return 1;
+}
+
+int Video::draw_changes(const Machine& m, SDL_Surface* s, const Rect& r, SDL_Rect* rects) {
+  if (!m.graphics() || r.w <= 0 || r.h <= 0) return 0;
+  std::array<Area, kMaxChangedAreas> changed;
+  const int n = changed_areas(shown_.data(), m.screen().data(), changed);
+  auto* origin = static_cast<std::uint8_t*>(s->pixels) + r.y * s->pitch + r.x * 4;
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    const Area out = scaler_.cover(changed[i]);
+    if (out.empty()) continue;
+    scaler_.render(m.screen().data(), pixel_, reinterpret_cast<std::uint32_t*>(origin), s->pitch,
+                   out);
+    rects[count++] = sdl_rect(out, r);
+    last_drawn_ +=
+        static_cast<std::uint64_t>(out.x1 - out.x0) * static_cast<std::uint64_t>(out.y1 - out.y0);
+  }
+  return count;
+}
+
 void Video::present_cpu(const Machine& m) {
   last_drawn_ = 0;
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);  // new after a resize
   SDL_Surface* s = window_surface ? target(window_surface) : nullptr;
   if (!s) {
-    surface_ = nullptr;
+    drawn_.surface = nullptr;
     stale_ = true;  // asked again at the next present
     return;
   }
   const Rect r = output_rect(s->w, s->h);
-  bool full = stale_ || window_surface != surface_ || window_surface->pixels != surface_pixels_ ||
-              s->w != surface_w_ || s->h != surface_h_ || s->format->format != surface_format_ ||
-              m.graphics() != shown_graphics_ || m.dac_generation() != shown_generation_;
-  if (full && (scaler_.width() != r.w || scaler_.height() != r.h))
+  const CpuFrame now{.surface = window_surface,
+                     .pixels = window_surface->pixels,
+                     .w = s->w,
+                     .h = s->h,
+                     .format = s->format->format,
+                     .graphics = m.graphics(),
+                     .dac_generation = m.dac_generation()};
+  const bool whole = stale_ || now != drawn_;
+  if (whole && (scaler_.width() != r.w || scaler_.height() != r.h))
     scaler_.configure(r.w, r.h, prescale_for(r));
-  if (m.dac_generation() != argb_generation_ || s->format->format != surface_format_) {
+  if (m.dac_generation() != argb_generation_ || now.format != drawn_.format) {
     update_colours(m);
     for (int c = 0; c < 256; ++c) {
       const std::uint32_t p = argb_[c];
       pixel_[c] = SDL_MapRGB(s->format, p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
     }
   }
-  surface_ = window_surface;
-  surface_pixels_ = window_surface->pixels;
-  surface_w_ = s->w;
-  surface_h_ = s->h;
-  surface_format_ = s->format->format;
+  drawn_ = now;
 
-  std::array<SDL_Rect, kMaxChangedAreas> rects;
-  int count = 0;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
     stale_ = true;
     return;
   }
-  if (full) {
-    redraw_all(m, s, r);
-    rects[0] = SDL_Rect{0, 0, s->w, s->h};
-    count = 1;
-    last_drawn_ = static_cast<std::uint64_t>(s->w) * static_cast<std::uint64_t>(s->h);
-  } else if (m.graphics() && r.w > 0 && r.h > 0) {
-    std::array<Area, kMaxChangedAreas> changed;
-    const int n = changed_areas(shown_.data(), m.screen().data(), changed);
-    auto* origin = static_cast<std::uint8_t*>(s->pixels) + r.y * s->pitch + r.x * 4;
-    for (int i = 0; i < n; ++i) {
-      const Area out = scaler_.cover(changed[i]);
-      if (out.empty()) continue;
-      scaler_.render(m.screen().data(), pixel_, reinterpret_cast<std::uint32_t*>(origin), s->pitch,
-                     out);
-      rects[count++] = sdl_rect(out, r);
-      last_drawn_ +=
-          static_cast<std::uint64_t>(out.x1 - out.x0) * static_cast<std::uint64_t>(out.y1 - out.y0);
-    }
-  }
+  std::array<SDL_Rect, kMaxChangedAreas> rects;
+  const int count = whole ? draw_whole(m, s, r, rects.data()) : draw_changes(m, s, r, rects.data());
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   if (s != window_surface) {
     for (int i = 0; i < count; ++i) {
@@ -328,7 +335,7 @@ void Video::present_cpu(const Machine& m) {
   }
   stale_ = false;
   if (count > 0 && SDL_UpdateWindowSurfaceRects(window_, rects.data(), count) != 0) {
-    surface_ = nullptr;  // the surface went stale under us: ask for a new one
+    drawn_.surface = nullptr;  // the surface went stale under us: ask for a new one
     stale_ = true;
   }
 }

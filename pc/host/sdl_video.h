@@ -76,12 +76,23 @@ class Video {
   std::array<std::uint32_t, 256> argb_{};
   std::uint64_t argb_generation_ = ~std::uint64_t{0};
 
-  // CPU path: the surface drawn last (compared, never owned), the scaler for its size, and
-  // the colours as that surface's pixel values.
-  SDL_Surface* surface_ = nullptr;
-  void* surface_pixels_ = nullptr;
-  int surface_w_ = 0, surface_h_ = 0;
-  Uint32 surface_format_ = 0;
+  // CPU path: what the picture on the window's surface was drawn for. A present whose
+  // frame differs in any part (or a stale window) draws the whole surface; one that matches
+  // draws only what changed in video memory.
+  struct CpuFrame {
+    const SDL_Surface* surface = nullptr;  // the window's (compared, never owned)
+    const void* pixels = nullptr;          // its pixels, which a resize may move
+    int w = 0, h = 0;                      // the drawing surface's size...
+    Uint32 format = 0;                     // ...and pixel layout
+    bool graphics = false;                 // the machine's mode
+    std::uint64_t dac_generation = ~std::uint64_t{0};
+    friend bool operator==(const CpuFrame&, const CpuFrame&) = default;
+  };
+  // Draws the whole surface, or what changed in video memory, into rects. Their count.
+  int draw_whole(const Machine& m, SDL_Surface* s, const Rect& r, SDL_Rect* rects);
+  int draw_changes(const Machine& m, SDL_Surface* s, const Rect& r, SDL_Rect* rects);
+
+  CpuFrame drawn_;
   SDL_Surface* shadow_ = nullptr;  // owned; only for surfaces of other pixel layouts
   Scaler scaler_;
   std::array<std::uint32_t, 256> pixel_{};

@@ -408,5 +408,19 @@ TEST_F(CpuVideoTest, PaletteAndModeChangesRedrawEverything) {
   EXPECT_EQ(r + g + b, 0);  // text mode shows black
 }
 
+TEST_F(CpuVideoTest, ANewSurfaceIsDrawnWholeAndNothingNewDrawsNothing) {
+  video_->present(*m_);
+  video_->present(*m_);
+  EXPECT_EQ(video_->last_drawn_pixels(), 0u);  // the same picture on the same surface
+  SDL_SetWindowSize(video_->window(), 800, 600);
+  video_->present(*m_);
+  SDL_Surface* s = SDL_GetWindowSurface(video_->window());
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->w, 800);
+  EXPECT_EQ(video_->last_drawn_pixels(), 800u * 600u);
+  video_->present(*m_);
+  EXPECT_EQ(video_->last_drawn_pixels(), 0u);
+}
+
 }  // namespace
 }  // namespace pc::sdl
