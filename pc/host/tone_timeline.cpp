@@ -24,33 +24,37 @@ std::int64_t samples(Clock::duration d, int rate) {
   return -(q + (exact ? 0 : 1));
 }
 
+// Further out than half the lead, a change would be played late or a segment misplaced by
+// more than a wake-up's jitter: the map or the segment moves at once.
+bool far_out(std::int64_t best, std::int64_t lead) {
+  return best > lead / 2 || best < -lead / 2;
+}
+
+// The game moves its timeline by microseconds to follow the device; a move of more is a new
+// segment (a restart, a pause, a key waited for).
+constexpr auto kSameSegment = std::chrono::milliseconds(2);
+
+// A quiet map stays while its callbacks come within these of it. Callbacks later than the
+// map leave less time for a change to arrive, so that side is corrected sooner; earlier ones
+// only add to the latency.
+constexpr auto kMapLate = std::chrono::microseconds(1500);
+constexpr auto kMapEarly = std::chrono::milliseconds(3);
+
+// The game follows the device by this fraction of each delay at most, enough for any
+// device's clock and far under what pacing can show, and not within the dead band.
+constexpr int kStepPerDelay = 1000;
+constexpr auto kDeadBand = std::chrono::microseconds(300);
+// A long delay moves no further than a segment's bound allows (see kSameSegment).
+constexpr Clock::duration kMostStep = std::chrono::microseconds(100);
+
 }  // namespace
 
-void ToneTimeline::push(Clock::time_point origin, std::uint64_t ms, unsigned hz) {
+void GameChanges::push(const ToneChange& c) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (shared_count_ == kQueue) {  // the oldest change is long past: a later one overrides it
-    shared_head_ = (shared_head_ + 1) % kQueue;
-    --shared_count_;
-  }
-  shared_[(shared_head_ + shared_count_) % kQueue] = Change{origin, ms, hz};
-  ++shared_count_;
+  changes_.push(c);
 }
 
-std::int64_t ToneTimeline::sample_of(Clock::time_point t, int rate) const {
-  return base_sample_ + samples(t - base_time_, rate);
-}
-
-Clock::duration timeline_step(Clock::duration drift, Clock::duration delay) {
-  constexpr auto kDeadBand = std::chrono::microseconds(300);
-  // A long delay moves no further than a segment's bound allows (see view()).
-  constexpr Clock::duration kMostStep = std::chrono::microseconds(100);
-  const Clock::duration step = std::min<Clock::duration>(delay / 1000, kMostStep);
-  if (drift > kDeadBand) return -step;
-  if (drift < -kDeadBand) return step;
-  return {};
-}
-
-void ToneTimeline::follow(Clock::time_point origin, std::optional<std::uint64_t> until) {
+void GameChanges::follow(Clock::time_point origin, std::optional<std::uint64_t> until) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     origin_ns_.store(
@@ -60,11 +64,58 @@ void ToneTimeline::follow(Clock::time_point origin, std::optional<std::uint64_t>
   told_.notify_one();
 }
 
+std::optional<Clock::time_point> GameChanges::origin() const {
+  const std::int64_t told = origin_ns_.load();
+  if (told == kNoOrigin) return std::nullopt;
+  return Clock::time_point(std::chrono::nanoseconds(told));
+}
+
+void GameChanges::take(ChangeRing& into) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  changes_.move_into(into);
+}
+
+std::optional<std::uint64_t> GameChanges::horizon() const {
+  if (horizon_ms_ == kNoHorizon || horizon_ms_ == given_up_) return std::nullopt;
+  return horizon_ms_;
+}
+
+void DriftEstimate::reset() {
+  count_ = 0;
+  far_count_ = 0;
+  drift_ns_.store(0);
+}
+
+std::optional<std::int64_t> DriftEstimate::add(std::int64_t offset, std::int64_t lead, bool played,
+                                               int rate) {
+  offsets_[count_ % kWindow] = offset;
+  ++count_;
+  if (count_ < kWindow) return std::nullopt;
+  const std::int64_t best = *std::max_element(offsets_.begin(), offsets_.end());
+  const bool out = far_out(best, lead);
+  far_count_ = out ? far_count_ + 1 : 0;
+  if (out && (!played || far_count_ > kFarForGood)) {
+    reset();
+    return best;
+  }
+  drift_ns_.store(best * kNs / rate);
+  return std::nullopt;
+}
+
+std::int64_t ToneTimeline::sample_of(Clock::time_point t, int rate) const {
+  return base_sample_ + samples(t - base_time_, rate);
+}
+
+Clock::duration timeline_step(Clock::duration drift, Clock::duration delay) {
+  const Clock::duration step = std::min<Clock::duration>(delay / kStepPerDelay, kMostStep);
+  if (drift > kDeadBand) return -step;
+  if (drift < -kDeadBand) return step;
+  return {};
+}
+
 void ToneTimeline::view(Clock::time_point origin, int rate) {
-  // The game moves its timeline by microseconds to follow the device; more is a new segment
-  // (a restart, a pause, a key waited for).
-  constexpr auto kSame = std::chrono::milliseconds(2);
-  if (have_segment_ && origin - segment_origin_ < kSame && segment_origin_ - origin < kSame) {
+  if (have_segment_ && origin - segment_origin_ < kSameSegment &&
+      segment_origin_ - origin < kSameSegment) {
     segment_origin_ = origin;
     return;
   }
@@ -72,45 +123,29 @@ void ToneTimeline::view(Clock::time_point origin, int rate) {
   segment_sample_ = sample_of(origin, rate);
   have_segment_ = true;
   segment_played_ = false;
-  drift_count_ = 0;
-  far_count_ = 0;
-  drift_ns_.store(0);
+  drift_.reset();
 }
 
-std::int64_t ToneTimeline::sample_of(const Change& c, int rate) {
+void ToneTimeline::view_told(int rate) {
+  if (const auto origin = game_.origin()) view(*origin, rate);
+}
+
+std::int64_t ToneTimeline::sample_of(const ToneChange& c, int rate) {
   view(c.origin, rate);
   return segment_sample_ + static_cast<std::int64_t>(tone_sample(c.ms, rate));
 }
 
 void ToneTimeline::follow_segment(const SquareSynth& synth, Clock::time_point now) {
   const int rate = synth.rate();
-  const std::int64_t told = origin_ns_.load();
-  if (told != kNoOrigin) view(Clock::time_point(std::chrono::nanoseconds(told)), rate);
+  view_told(rate);
   if (!have_segment_) return;
   // Where the callback's first sample is against where the segment puts the game's now, less
-  // the lead: 0 in step, above 0 when the device runs ahead. The best of a window is the
-  // device's own clock, wake-up lateness left out.
+  // the lead: 0 in step, above 0 when the device runs ahead.
   const auto pos = static_cast<std::int64_t>(synth.position());
   const std::int64_t lead = samples(lead_, rate);
-  drifts_[drift_count_ % kDriftWindow] =
-      pos + lead - (segment_sample_ + samples(now - segment_origin_, rate));
-  ++drift_count_;
-  if (drift_count_ < kDriftWindow) return;
-  const std::int64_t best = *std::max_element(drifts_.begin(), drifts_.end());
-  const bool far = best > lead / 2 || best < -lead / 2;
-  far_count_ = far ? far_count_ + 1 : 0;
-  // A burst of early callbacks after a hiccup of the sound server leaves one window's best far
-  // out for as long as it is in the window; only a longer run is the device's own clock. A
-  // segment nothing has played on yet moves at once.
-  if (far && (!segment_played_ || far_count_ > 2 * kDriftWindow)) {
-    // Far out for good (the device stalled, or buffers more): the segment moves.
-    segment_sample_ += best;
-    drift_count_ = 0;
-    far_count_ = 0;
-    drift_ns_.store(0);
-    return;
-  }
-  drift_ns_.store(best * kNs / rate);
+  const std::int64_t offset = pos + lead - (segment_sample_ + samples(now - segment_origin_, rate));
+  // Far out for good (the device stalled, or buffers more): the segment moves.
+  if (const auto move = drift_.add(offset, lead, segment_played_, rate)) segment_sample_ += *move;
 }
 
 void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now) {
@@ -134,13 +169,11 @@ void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now)
   };
   std::int64_t best = 0;
   const std::int64_t lead = samples(lead_, rate);
-  if (error_count_ >= kShortWindow && std::abs(best = best_of(kShortWindow)) > lead / 2) {
+  if (error_count_ >= kShortWindow && far_out(best = best_of(kShortWindow), lead)) {
     // Far off (the device stalled, or started late): changes would be lost, so at once.
-  } else if (error_count_ >= kWindow && hz_ == 0 && pending_count_ == 0) {
+  } else if (error_count_ >= kWindow && hz_ == 0 && pending_.size() == 0) {
     best = best_of(kWindow);
-    // Callbacks later than the map leave less time for a change to arrive, so that side is
-    // corrected sooner; earlier ones only add to the latency.
-    if (best >= -rate * 3 / 2000 && best <= rate * 3 / 1000) return;
+    if (best >= -samples(kMapLate, rate) && best <= samples(kMapEarly, rate)) return;
   } else {
     return;
   }
@@ -149,46 +182,26 @@ void ToneTimeline::follow_clock(const SquareSynth& synth, Clock::time_point now)
   ++reanchors_;
 }
 
-void ToneTimeline::take() {
-  for (; shared_count_ > 0; --shared_count_) {
-    if (pending_count_ == kQueue) {
-      pending_head_ = (pending_head_ + 1) % kQueue;
-      --pending_count_;
-    }
-    pending_[(pending_head_ + pending_count_) % kQueue] = shared_[shared_head_];
-    ++pending_count_;
-    shared_head_ = (shared_head_ + 1) % kQueue;
-  }
-}
-
-bool ToneTimeline::told_up_to(std::int64_t end, int rate) {
-  if (horizon_ms_ == kNoHorizon || horizon_ms_ == given_up_) return true;
-  const std::int64_t told = origin_ns_.load();
-  if (told != kNoOrigin) view(Clock::time_point(std::chrono::nanoseconds(told)), rate);
+bool ToneTimeline::told_up_to(std::int64_t end, int rate, std::optional<std::uint64_t> horizon) {
+  if (!horizon) return true;
+  view_told(rate);
   if (!have_segment_) return true;
-  const std::int64_t horizon =
-      segment_sample_ + static_cast<std::int64_t>(tone_sample(horizon_ms_, rate));
+  const std::int64_t at = segment_sample_ + static_cast<std::int64_t>(tone_sample(*horizon, rate));
   // Further behind than a wait makes up (a key waited for, a stall), nothing is waited for.
-  return horizon >= end || end - horizon > samples(wait_, rate);
+  return at >= end || end - at > samples(wait_, rate);
 }
 
 void ToneTimeline::await_game(const SquareSynth& synth, std::size_t n) {
   const auto end = static_cast<std::int64_t>(synth.position() + n);
-  std::unique_lock<std::mutex> lock(mutex_);
-  const auto ready = [&] { return told_up_to(end, synth.rate()); };
-  if (ready()) return;
-  ++waits_;
-  // Timed out: the game is held up; this horizon is not waited for again.
-  if (!told_.wait_for(lock, wait_, ready)) given_up_ = horizon_ms_;
-  take();
+  const int rate = synth.rate();
+  game_.await(
+      wait_, [&](std::optional<std::uint64_t> horizon) { return told_up_to(end, rate, horizon); },
+      pending_);
 }
 
 void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::time_point now,
                           bool paused) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    take();
-  }
+  game_.take(pending_);
   follow_clock(synth, now);
   follow_segment(synth, now);
   if (paused != paused_) {
@@ -200,8 +213,8 @@ void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::
   const auto end = static_cast<std::int64_t>(synth.position() + n);
   std::size_t count = 0;
   std::int64_t last = 0;
-  for (; count < pending_count_; ++count) {
-    const Change& c = pending_[(pending_head_ + count) % kQueue];
+  for (; count < pending_.size(); ++count) {
+    const ToneChange& c = pending_[count];
     const std::int64_t at = std::max(sample_of(c, synth.rate()), last);
     if (at > end) break;
     block_[count] = ToneAt{static_cast<std::uint64_t>(at), paused_ ? 0u : c.hz};
@@ -211,9 +224,8 @@ void ToneTimeline::render(SquareSynth& synth, float* out, std::size_t n, Clock::
       render_timeline(synth, std::span<const ToneAt>(block_.data(), count), 0, out, n);
   segment_played_ = segment_played_ || applied > 0;
   for (std::size_t i = 0; i < applied; ++i) {
-    hz_ = pending_[pending_head_].hz;
-    pending_head_ = (pending_head_ + 1) % kQueue;
-    --pending_count_;
+    hz_ = pending_[0].hz;
+    pending_.pop();
   }
 }
 
