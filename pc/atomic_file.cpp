@@ -112,8 +112,11 @@ Leftover clear_leftover(const std::string& temp, std::chrono::steady_clock::time
   }
   // Another program's save in progress holds it locked: wait for that one to finish.
   UniqueFd fd(::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0)
-    return errno == ENOENT ? Leftover::Gone : (*why = std::strerror(errno), Leftover::InTheWay);
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return Leftover::Gone;
+    *why = std::strerror(errno);
+    return Leftover::InTheWay;
+  }
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0 || !same_file(st, opened))
     return Leftover::Gone;  // changed: look again
@@ -176,8 +179,8 @@ bool AtomicFile::make_temporary(const struct stat* old) {
     const int fd =
         ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
-      struct stat opened {
-      }, named{};
+      struct stat opened {};
+      struct stat named {};
       if (!lock(fd, until)) {
         ::close(fd);
         return fail(EBUSY);
