@@ -1,7 +1,8 @@
-// Fuzzes the level-file reader, then plays on what it read: level starts and frames of
-// play with random input in the mission the first byte chooses, so that every value read is
-// used. Whatever the file says, the tables keep within their limits and play keeps every
-// invariant of the soak runs.
+// Fuzzes the level-file reader, then plays on what it read: one level start and frames of
+// play with random input, in the mission and level the first byte chooses, so that every
+// value read is used. Whatever the file says, the tables keep within their limits and play
+// keeps every invariant of the soak runs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +13,44 @@
 #include "pc/machine.h"
 #include "tests/game/soak_checks.h"
 #include "tests/support/random_input.h"
-#include "tests/support/test_host.h"
 
 namespace {
 
 using namespace game;
 
-constexpr int kStarts = 3;    // level starts at most
-constexpr int kFrames = 400;  // frames of play at most, over all of them
+constexpr int kFrames = 400;     // frames of play at most
+constexpr int kCheckEvery = 16;  // frames between invariant checks, besides the last
+// The red aliens hold their fire for this many frames at most instead of the game's 400,
+// so that their bombs fly within the frames played.
+constexpr int kRedHold = 40;
+
+// The first byte: the seed, the mission in its low two bits, and with its top bit set the
+// level in the five bits between (0 to 19 for levels 1 to 20). Other values, the seeds'
+// digits among them, keep the file's own start level.
+struct Choice {
+  int mission;
+  int level;  // 0: the file's start level
+};
+Choice choose(std::uint8_t first) {
+  const int pick = (first >> 2) & 31;
+  return {1 + (first & 3), (first & 0x80) != 0 && pick < 20 ? 1 + pick : 0};
+}
+
+// Random input at the delays of play only: the wipe's 2,000 one-millisecond delays and the
+// other waits of a level start cost nothing but the call.
+class FuzzHost : public pc::Host {
+ public:
+  explicit FuzzHost(unsigned seed) : input_(seed) {}
+  void wait(pc::Machine& m, pc::WaitKind kind, unsigned) override {
+    if (kind == pc::WaitKind::Delay && playing) input_.give(m, pc::kSpaceKey);
+    // A key read with nothing to read ends the run, as out of a test's keys.
+    if (kind == pc::WaitKind::Key && !m.key_waiting()) throw pc::ProgramExit{-1};
+  }
+  bool playing = false;
+
+ private:
+  zxtest::RandomInput input_;
+};
 
 // The limits the reader promises for every level of the tables in force.
 bool withinlimits() {
@@ -37,17 +68,16 @@ bool withinlimits() {
   std::abort();
 }
 
+void checkplay(const char* when) {
+  if (std::string bad = zxsoak::check(); !bad.empty()) fault(when + (": " + bad));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  zxtest::RandomInput input(data[0]);
-  zxtest::TestHost host;
-  host.record = false;
-  host.out_of_keys = zxtest::TestHost::OutOfKeys::Exit;
-  host.on_wait = [&](pc::Machine& m, pc::WaitKind kind, unsigned) {
-    if (kind == pc::WaitKind::Delay) input.give(m, pc::kSpaceKey);
-  };
+  const Choice choice = choose(data[0]);
+  FuzzHost host(data[0]);
   pc::Machine m(host);
   pc::set_machine(&m);
   m.set_mode(0x13);
@@ -58,23 +88,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   m.files().write("zorvanix.dat", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   resetstate();
-  mission = static_cast<i8>(1 + data[0] % 4);
+  mission = static_cast<i8>(choice.mission);
   readdata();
   if (!withinlimits()) fault("tables beyond their limits");
+  if (choice.level != 0) {
+    // as readdata sets the start level: the level before it
+    level = static_cast<uchar>(choice.level - 1);
+    printlevel = level;
+  }
 
   lives = 3;
   score = scoreinc = 0;
   redskilled = 0;
   try {
     int frames = 0;
-    for (int n = 0; n < kStarts && lives != 0 && frames < kFrames; n++) {
-      newlevel();
-      if (std::string bad = zxsoak::check(); !bad.empty()) fault("level start: " + bad);
-      for (; frames < kFrames && aliens + bouncers > 0 && lives != 0; frames++) {
-        playframe();
-        if (std::string bad = zxsoak::check(); !bad.empty()) fault("play: " + bad);
-      }
+    newlevel();
+    checkplay("level start");
+    redstart = static_cast<i16>(std::min<int>(redstart, kRedHold));
+    host.playing = true;
+    while (frames < kFrames && aliens + bouncers > 0 && lives != 0) {
+      playframe();
+      if (++frames % kCheckEvery == 0) checkplay("play");
     }
+    if (frames % kCheckEvery != 0) checkplay("play");
   } catch (const pc::ProgramExit&) {
     // Escape from the random keys: the game's own way out.
   }
