@@ -1,5 +1,6 @@
 #include "pc/dos.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -284,6 +285,37 @@ int fprintf(FILE* f, const char* format, ...) {
   }
   va_end(again);
   return result;
+}
+
+int fsavetables(const char* name, hientry table[5][11], int mission, int place) {
+  if (name == nullptr || !pc::is_plain_file_name(name) || table == nullptr) return kEof;
+  pc::ScoreTables tables;
+  for (int m = 1; m <= pc::kScoreMissions; m++) {
+    for (int p = 1; p <= pc::kScorePlaces; p++) {
+      const hientry& e = table[m][p];
+      pc::ScoreEntry& to = tables[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(p - 1)];
+      std::copy_n(e.name, strnlen(e.name, 3), to.name.begin());
+      to.score = e.score;
+      to.progress = e.progress;
+    }
+  }
+  std::optional<pc::NewScore> mine;
+  if (mission >= 1 && mission <= pc::kScoreMissions && place >= 1 && place <= pc::kScorePlaces) {
+    mine = pc::NewScore{
+        mission,
+        tables[static_cast<std::size_t>(mission - 1)][static_cast<std::size_t>(place - 1)]};
+  }
+  const bool saved = machine().files().save_scores(name, &tables, mine);
+  for (int m = 1; m <= pc::kScoreMissions; m++) {
+    for (int p = 1; p <= pc::kScorePlaces; p++) {
+      const pc::ScoreEntry& e =
+          tables[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(p - 1)];
+      std::copy_n(e.name.begin(), 4, table[m][p].name);
+      table[m][p].score = e.score;
+      table[m][p].progress = e.progress;
+    }
+  }
+  return saved ? 0 : kEof;
 }
 
 }  // namespace dos

@@ -75,4 +75,20 @@ int fputc(int c, FILE* f);  // c, or EOF
 int fputs(const char* s, FILE* f);
 int fprintf(FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Port extension for the high-score file, which other copies of the game may share: one
+// place of a table, and the save of all four tables.
+struct hientry {
+  char name[4];  // up to three characters, zero-terminated
+  std::int32_t score;
+  std::int16_t progress;
+};
+// Saves table[m][p] (missions 1..4, places 1..10; index 0 unused) into the file `name`, as
+// the game's own save writes it. The file is read again under its lock first: when another
+// copy of the game (or a hand) changed it since this run read or wrote it, the results this
+// run placed and has not saved (this game's is table[mission][place]; mission 0: none) are
+// entered into the tables that stand in the file by the game's ranking rule, and those are
+// saved and handed back in table. A file that does not read as a table is kept as NAME.bak
+// first. 0, or EOF when nothing could be saved (the results are entered again next time).
+int fsavetables(const char* name, hientry table[5][11], int mission, int place);
+
 }  // namespace dos

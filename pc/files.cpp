@@ -112,6 +112,7 @@ std::optional<std::string> Files::read(const std::string& name) {
     result = read_file(join_path(dir_, name), &missing);
   }
   last_read_missing_ = missing;
+  if (result || missing) seen_[name] = result;
   if (observer_) observer_->on_file_read(name, result);
   return result;
 }
@@ -119,14 +120,21 @@ std::optional<std::string> Files::read(const std::string& name) {
 bool Files::write(const std::string& name, const std::string& contents) {
   if (mode_ == Mode::Playback) {
     written_[name] = contents;
+    seen_[name] = contents;
     return true;
   }
-  return write_file_atomically(join_path(dir_, name), contents);
+  if (!write_file_atomically(join_path(dir_, name), contents)) return false;
+  seen_[name] = contents;
+  return true;
 }
 
 bool Files::save_written(const std::string& dir) const {
   bool ok = true;
+  bool kept = false;  // the folder's own high-score file went into the backup
+  if (!scores_name_.empty() && written_.count(scores_name_) != 0) ok = save_scores_into(dir, &kept);
   for (const auto& [name, contents] : written_) {
+    if (name == scores_name_) continue;
+    if (kept && name == scores_name_ + ".bak") continue;
     if (!write_file_atomically(join_path(dir, name), contents)) ok = false;
   }
   return ok;

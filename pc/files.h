@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "pc/score_merge.h"
 
 namespace pc {
 
@@ -42,8 +45,19 @@ class Files {
 
   // Playback: files written during the run, by name.
   const std::map<std::string, std::string>& written() const { return written_; }
-  // Writes every file of written() into dir (atomically each). False on any failure.
+  // Writes every file of written() into dir (atomically each). The high-score file is saved
+  // into dir as save_scores saves it: the results of the run are entered into a table found
+  // there. False on any failure.
   bool save_written(const std::string& dir) const;
+
+  // The high-score file's save (dos::fsavetables), under the file's lock. When the file is as
+  // this run last read or wrote it, *tables are written as they are; when something else
+  // changed it, the results of this run not saved yet (`mine` the newest) are entered into
+  // the tables the file holds now, and *tables becomes what was saved. A file that did not
+  // read as a table is kept as NAME.bak first. False when nothing could be saved: the results
+  // are then entered again at the next save.
+  bool save_scores(const std::string& name, ScoreTables* tables,
+                   const std::optional<NewScore>& mine);
 
  private:
   Mode mode_ = Mode::Live;
@@ -51,6 +65,16 @@ class Files {
   InputObserver* observer_ = nullptr;
   std::map<std::string, std::deque<std::optional<std::string>>> recorded_;
   std::map<std::string, std::string> written_;
+  // By name: the contents this run last read or wrote (nullopt: it found the file missing).
+  std::map<std::string, std::optional<std::string>> seen_;
+  std::string scores_name_;           // the high-score file, once saved
+  std::vector<NewScore> unsaved_;     // live: results not in the file yet
+  std::vector<NewScore> run_scores_;  // playback: every result of the run
+
+  // The file as it stands now, not a read of the game's: playback's copy in memory, or the
+  // folder's. nullopt: missing (*missing) or unreadable (said on standard error).
+  std::optional<std::string> current(const std::string& name, bool* missing);
+  bool save_scores_into(const std::string& dir, bool* kept) const;
   bool last_read_missing_ = false;
   bool last_read_recorded_ = false;
 };

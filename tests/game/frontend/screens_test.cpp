@@ -221,9 +221,13 @@ class Endgame : public Screens {
 
 TEST_F(Endgame, HeadlineAndANonQualifyingGame) {
   for (int red : {20, 19}) {
-    table();
-    for (int p = 1; p <= 10; p++) game::hip[1][p] = 30;  // neither result qualifies
-    put("zorvanix.sco", "OLD\n1\n1\n");
+    // The file the title screen read, with LF line breaks: neither result qualifies.
+    std::string file;
+    for (int p = 1; p <= 10; p++)
+      file += std::string(2, char('A' + p - 1)) + "\n" + std::to_string(1000 * p) + "\n30\n";
+    put("zorvanix.sco", file);
+    game::loadhiscores();
+    game::mission = 1;
     keys({ch('x'), kEnter});
     m.set_tone(440);
     play(red, 0);
