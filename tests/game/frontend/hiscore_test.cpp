@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frontend.h"
 #include "game/game.h"
+#include "pc/score_merge.h"
+#include "pc/score_table.h"
 
 namespace {
 
@@ -319,6 +322,167 @@ TEST_F(Hiscore, UnreadableFileIsNeverWrittenOver) {
   });
   EXPECT_EQ(std::filesystem::file_size(sco), 17u << 20);
   EXPECT_NE(err.find("will not be saved"), std::string::npos) << err;
+}
+
+// The file's text for mission 1's first places (every other place empty).
+std::string sco(const std::vector<Entry>& mission1) {
+  pc::ScoreTables t;
+  for (std::size_t p = 0; p < mission1.size(); p++) {
+    pc::ScoreEntry& e = t[0][p];
+    std::memcpy(e.name.data(), mission1[p].name.data(),
+                std::min<std::size_t>(mission1[p].name.size(), 3));
+    e.score = mission1[p].score;
+    e.progress = static_cast<std::int16_t>(mission1[p].progress);
+  }
+  return pc::score_file_text(t);
+}
+
+// Mission 1's places that are not empty, from the tables in memory.
+std::vector<Entry> shown() {
+  std::vector<Entry> rows;
+  for (int p = 1; p <= 10; p++)
+    if (!(entry(1, p) == Entry{"", 0, 0})) rows.push_back(entry(1, p));
+  return rows;
+}
+
+// A game's result placed as the end screen places it, with its initials.
+void finish(int progress, int score, const char* initials) {
+  ASSERT_TRUE(game::hiqualifies(1, progress, score));
+  game::hiplace(1, progress, score);
+  std::memcpy(game::hiname[1][10], initials, std::strlen(initials));
+  game::hisort(1);
+}
+
+TEST_F(Hiscore, AResultIsEnteredIntoWhatAnotherCopySavedMeanwhile) {
+  const Entry old{"OLD", 500, 2};
+  const Entry mine{"MIN", 700, 3};
+  struct Case {
+    const char* what;
+    std::optional<std::string> meanwhile;  // the file when this game ends; nullopt: gone
+    std::vector<Entry> want;
+    bool kept = false;  // the file did not read as a table and is kept as .bak
+  } cases[] = {
+      {"nothing", sco({old}), {mine, old}},
+      {"a better result", sco({{"OTH", 900, 3}, old}), {{"OTH", 900, 3}, mine, old}},
+      {"a worse result", sco({{"OTH", 100, 3}, old}), {mine, {"OTH", 100, 3}, old}},
+      {"an equal result: ours below", sco({{"OTH", 700, 3}, old}), {{"OTH", 700, 3}, mine, old}},
+      {"the file removed", std::nullopt, {mine}},
+      {"the table emptied by hand", "\r\n0\r\n0\r\n", {mine}},
+      {"a hand edit that is not a table",
+       "OLD\n500\n2\nHAND\n1\n1\n",
+       {mine, old, {"HAN", 1, 1}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game::resetstate();
+    std::filesystem::remove(path("zorvanix.sco.bak"));
+    put("zorvanix.sco", sco({old}));
+    game::loadhiscores();
+    finish(3, 700, "MIN");
+    // What the other copy (or a hand) did while this game was played.
+    if (c.meanwhile)
+      put("zorvanix.sco", *c.meanwhile);
+    else
+      std::filesystem::remove(path("zorvanix.sco"));
+    const std::string err = stderrof([] { game::savehiscores(); });
+    EXPECT_EQ(shown(), c.want);  // what the end screen then shows
+    EXPECT_EQ(get("zorvanix.sco"), sco(c.want));
+    EXPECT_EQ(has("zorvanix.sco.bak"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(get("zorvanix.sco.bak"), *c.meanwhile);
+      EXPECT_NE(err.find("kept as zorvanix.sco.bak"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_FALSE(has(".zorvanix.sco.lock"));  // the lock is given back and leaves no file
+  }
+}
+
+TEST_F(Hiscore, AResultThatCouldNotBeSavedIsEnteredAtTheNextSave) {
+  put("zorvanix.sco", sco({{"OLD", 500, 2}}));
+  game::loadhiscores();
+  finish(3, 700, "ONE");
+  {
+    FileSizeLimit limit;
+    stderrof([] { game::savehiscores(); });
+  }
+  EXPECT_EQ(get("zorvanix.sco"), sco({{"OLD", 500, 2}}));
+  // The next game: the title keeps the tables in memory; meanwhile another copy saves.
+  game::loadhiscores();
+  finish(1, 50, "TWO");
+  put("zorvanix.sco", sco({{"OTH", 900, 4}, {"OLD", 500, 2}}));
+  EXPECT_EQ(stderrof([] { game::savehiscores(); }), "");
+  const std::vector<Entry> want = {
+      {"OTH", 900, 4}, {"ONE", 700, 3}, {"OLD", 500, 2}, {"TWO", 50, 1}};
+  EXPECT_EQ(shown(), want);
+  EXPECT_EQ(get("zorvanix.sco"), sco(want));
+}
+
+TEST_F(Hiscore, TheGamesOwnSortAndThePcsMergeAgree) {
+  // Random tables, partly out of order and full of equal keys, and random results.
+  unsigned seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  for (int round = 0; round < 2000; round++) {
+    pc::ScoreTables t;
+    for (int p = 1; p <= 10; p++) {
+      const Entry e{std::string(1, char('A' + p - 1)), 10 * next(4), next(3)};
+      set(2, p, e);
+      std::memcpy(t[1][p - 1].name.data(), e.name.data(), e.name.size());
+      t[1][p - 1].score = e.score;
+      t[1][p - 1].progress = static_cast<std::int16_t>(e.progress);
+    }
+    const int progress = next(3);
+    const int score = 10 * next(4);
+    pc::NewScore mine{2, {}};
+    mine.entry.name = {'N', 'E', 'W', 0};
+    mine.entry.score = score;
+    mine.entry.progress = static_cast<std::int16_t>(progress);
+    const pc::ScoreTables merged = pc::merge_scores(t, mine);
+    if (game::hiqualifies(2, progress, score)) {
+      game::hiplace(2, progress, score);
+      std::memcpy(game::hiname[2][10], "NEW", 3);
+      game::hisort(2);
+    }
+    for (int p = 1; p <= 10; p++) {
+      const pc::ScoreEntry& e = merged[1][p - 1];
+      ASSERT_EQ(entry(2, p), (Entry{e.name.data(), e.score, e.progress}))
+          << "round " << round << " place " << p;
+    }
+  }
+}
+
+TEST_F(Hiscore, ThePcReadsTheFileAsTheGameDoes) {
+  const std::string files[] = {
+      "ABC\n12\n3\nDE\n4\n5\n",
+      "ABC\r12\r3\rDE\r4\r5\r",
+      "ABC\r12\r\n3\r\r\n4\r5\r",
+      "ABC\r\n12\r\n3",
+      "X\n  42  \n\t7 \n",
+      "abc!!\nscore\n--5\n",
+      "A\n12abc\n3.9\n",
+      "ABCDEFG\n1\n2\n",
+      std::string(100, 'Q') + "\n5\n7\nN\n1\n2\n",
+      "A\n99999999999999999999999\n70000\nB\n-99999999999\n-70000\n",
+      "",
+      "A\x1A\n5\n6\n",
+      std::string("A\0B\n5\n6\n", 9),
+      sco({{"ABC", 5, 6}}) + "ZZZ\r\n",
+  };
+  for (const std::string& file : files) {
+    put("zorvanix.sco", file);
+    game::loadhiscores();
+    const pc::ScoreFileRead read = pc::read_score_file(file);
+    for (int m = 1; m <= 4; m++)
+      for (int p = 1; p <= 10; p++) {
+        const pc::ScoreEntry& e = read.tables[m - 1][p - 1];
+        EXPECT_EQ(entry(m, p), (Entry{e.name.data(), e.score, e.progress}))
+            << testing::PrintToString(file) << " mission " << m << " place " << p;
+      }
+  }
 }
 
 }  // namespace

@@ -279,6 +279,27 @@ TEST_F(Endgame, Initials) {
   }
 }
 
+TEST_F(Endgame, TheTableShownHoldsWhatAnotherCopySavedMeanwhile) {
+  put("zorvanix.sco", "OLD\r\n500\r\n2\r\n");
+  game::loadhiscores();
+  game::mission = 1;
+  keys({ch('m'), ch('i'), ch('n'), kEnter});
+  // While the initials are typed, another copy of the game saves its better result.
+  bool saved = false;
+  host.on_wait = [&](pc::Machine&, pc::WaitKind kind, unsigned) {
+    if (kind != pc::WaitKind::Key || saved) return;
+    saved = true;
+    put("zorvanix.sco", "OTH\r\n900\r\n3\r\nOLD\r\n500\r\n2\r\n");
+  };
+  play(3, 700);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(line(m, 32, 56, "OTH", kBlue));
+  EXPECT_TRUE(line(m, 32, 64, "MIN", kBlue));
+  EXPECT_TRUE(line(m, 32, 72, "OLD", kBlue));
+  const std::string want = "OTH\r\n900\r\n3\r\nMIN\r\n700\r\n3\r\nOLD\r\n500\r\n2\r\n";
+  EXPECT_EQ(get("zorvanix.sco").substr(0, want.size()), want);
+}
+
 TEST_F(Endgame, EqualResultGoesBelowAndPlaceTenIsLost) {
   table();
   keys({ch('n'), ch('e'), ch('w'), kEnter});
