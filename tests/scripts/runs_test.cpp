@@ -2,10 +2,13 @@
 // fresh directory, checked by its exit status, its screenshots and the files it wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -146,6 +149,82 @@ TEST_F(Run, LevelFileMissingWhenTheDemoWasRecordedIsSaidSo) {
             "zorvanix: zorvanix.dat was missing when the demo was recorded: playing the built-in "
             "levels\n");
   EXPECT_EQ(slurp(dir / "zorvanix.dat"), slurp(fs::path(ZX_SCRIPTS) / "small.dat"));
+}
+
+// The initials typed at the end of game.txt, and the script with others in their place and
+// no screenshots.
+std::string withinitials(const std::string& initials) {
+  std::istringstream in(slurp(fs::path(ZX_SCRIPTS) / "game.txt"));
+  std::string script;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("shot ", 0) == 0) continue;
+    script += (line == "type abc" ? "type " + initials : line) + "\n";
+  }
+  return script;
+}
+
+// Mission 1's initials in the high-score file, best first.
+std::vector<std::string> mission1(const std::string& sco) {
+  std::istringstream in(sco);
+  std::vector<std::string> names;
+  std::string line;
+  for (int p = 0; p < 10 && std::getline(in, line); p++) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) names.push_back(line);
+    std::getline(in, line);
+    std::getline(in, line);
+  }
+  return names;
+}
+
+// Two copies of the game that end together in one folder: neither result may be lost. Each
+// pair plays headless from the same folder (--dir) into it (--out); both read an empty table
+// at their title screens, so a save that wrote its own table over the other's loses one.
+TEST_F(Run, TwoCopiesEndingTogetherKeepBothResults) {
+  constexpr int kPairs = 32;
+  constexpr int kAtOnce = 8;  // pairs played at the same time
+  const std::string copies[2] = {"aaa", "bbb"};
+  for (int pair = 0; pair < kPairs; pair++) {
+    const fs::path folder = dir / ("pair" + std::to_string(pair));
+    fs::create_directory(folder);
+    fs::copy_file(fs::path(ZX_SCRIPTS) / "small.dat", folder / "zorvanix.dat");
+    for (const std::string& c : copies) {
+      fs::create_directory(folder / c);  // each copy's own start folder, for its messages
+      std::ofstream(folder / c / "game.txt") << withinitials(c);
+    }
+  }
+  for (int first = 0; first < kPairs; first += kAtOnce) {
+    struct Outcome {
+      int status = -1;
+      std::string err;
+    };
+    std::vector<Outcome> outcomes(2 * kAtOnce);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 2 * kAtOnce; i++) {
+      const fs::path cwd = dir / ("pair" + std::to_string(first + i / 2)) / copies[i % 2];
+      runs.emplace_back([cwd, &outcome = outcomes[i]] {
+        outcome.status = zxtest::run_program(
+            cwd, "", ZX_PROGRAM, "--headless --play game.txt --dir .. --out ..", &outcome.err);
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    for (const Outcome& o : outcomes) {
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_EQ(o.err, "");
+    }
+  }
+  int lost = 0;
+  for (int pair = 0; pair < kPairs; pair++) {
+    const fs::path folder = dir / ("pair" + std::to_string(pair));
+    std::vector<std::string> names = mission1(slurp(folder / "zorvanix.sco"));
+    std::sort(names.begin(), names.end());
+    if (names != std::vector<std::string>{"AAA", "BBB"}) lost++;
+    EXPECT_EQ(names, (std::vector<std::string>{"AAA", "BBB"})) << "pair " << pair;
+    // Nothing of the saves is left behind.
+    EXPECT_FALSE(fs::exists(folder / ".zorvanix.sco.lock")) << "pair " << pair;
+    EXPECT_FALSE(fs::exists(folder / ".zorvanix.sco.tmp")) << "pair " << pair;
+  }
+  EXPECT_EQ(lost, 0) << "pairs that lost a result";
 }
 
 }  // namespace
