@@ -19,6 +19,7 @@
 #include "pc/host/exit_watch.h"
 #include "pc/host/headless.h"
 #include "pc/host/options.h"
+#include "pc/host/own_files.h"
 #include "pc/host/run_steps.h"
 #include "pc/host/sdl_host.h"
 #include "pc/host/sdl_message.h"
@@ -287,6 +288,15 @@ int run(int argc, char** argv, const Program& program) {
   else if (!options.out.empty())
     options.sdl.screenshot_dir = join_path(options.out, kScreenshotFolder);
 
+  // Deliberate: an output that is one of the files the run reads or writes would be read as
+  // the game's file (a demo recorded as the table) or replace it; it is refused.
+  if (const auto clash = output_clash({{"--record", options.record},
+                                       {"--wav", options.wav},
+                                       {"--screenshot", options.screenshot}},
+                                      {folder.dir, options.out}, {options.play})) {
+    say(*clash);
+    return failed_start(2, said->text(), options.headless);
+  }
   RunOutputs outputs;
   if (const auto status = open_outputs(options, seed, &outputs))
     return failed_start(*status, said->text(), options.headless);

@@ -227,4 +227,48 @@ TEST_F(Run, TwoCopiesEndingTogetherKeepBothResults) {
   EXPECT_EQ(lost, 0) << "pairs that lost a result";
 }
 
+// An output that names one of the game's files in a folder the run reads or writes is
+// refused before anything is written: a demo recorded as the table was read back as the
+// table, kept as its backup and then replaced by it.
+TEST_F(Run, AnOutputThatIsOneOfTheGamesFilesIsRefused) {
+  copy("small.dat", "zorvanix.dat");
+  copy("game.txt", "game.txt");
+  fs::create_directory(dir / "elsewhere");
+  struct Case {
+    const char* args;
+    const char* line;
+  } cases[] = {
+      {"--record zorvanix.sco --play game.txt --out .",
+       "zorvanix: --record zorvanix.sco: that is the game's own zorvanix.sco, which the run "
+       "reads or writes; name another file\n"},
+      {"--wav zorvanix.dat --play game.txt --out out",
+       "zorvanix: --wav zorvanix.dat: that is the game's own zorvanix.dat, which the run reads "
+       "or writes; name another file\n"},
+      {"--screenshot out/zorvanix.sco.bak --play game.txt --out out",
+       "zorvanix: --screenshot out/zorvanix.sco.bak: that is the game's own "
+       "out/zorvanix.sco.bak, which the run reads or writes; name another file\n"},
+      {"--wav ./game.txt --play game.txt --out out",
+       "zorvanix: --wav ./game.txt: that is the script game.txt, which the run reads or writes; "
+       "name another file\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zxtest::run_program(dir, "", ZX_PROGRAM, std::string("--headless ") + c.args, &err),
+              2)
+        << c.args;
+    EXPECT_EQ(err, c.line) << c.args;
+    EXPECT_FALSE(fs::exists(dir / "zorvanix.sco")) << c.args;
+    EXPECT_EQ(zxtest::listing(dir / "out").size(), 0u) << c.args;
+    EXPECT_EQ(slurp(dir / "zorvanix.dat"), slurp(fs::path(ZX_SCRIPTS) / "small.dat")) << c.args;
+    EXPECT_EQ(slurp(dir / "game.txt"), slurp(fs::path(ZX_SCRIPTS) / "game.txt")) << c.args;
+  }
+  // The same names in a folder the run does not use are outputs like any other.
+  ASSERT_EQ(zxtest::run_program(
+                dir, "", ZX_PROGRAM,
+                "--headless --record elsewhere/zorvanix.sco --play game.txt --out out", &err),
+            0)
+      << err;
+  EXPECT_EQ(slurp(dir / "elsewhere" / "zorvanix.sco").rfind("format ", 0), 0u);
+  EXPECT_EQ(mission1(slurp(dir / "out" / "zorvanix.sco")), std::vector<std::string>{"ABC"});
+}
+
 }  // namespace
