@@ -298,22 +298,15 @@ TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
   auto host = open(muted());
   ASSERT_TRUE(host);
   Machine m(*host);
-  const auto t0 = time_.now();
   push_key(SDL_SCANCODE_UP);
   m.wait(WaitKind::Poll, 0);
   // The desktop repeats far faster; none of that reaches the game.
   for (int i = 0; i < 30; ++i) push_key(SDL_SCANCODE_UP, 0, true);
   m.wait(WaitKind::Delay, 1000);
-  const auto t2 = time_.now();
   const std::vector<KeyCode> keys = drain(m);
   EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](KeyCode k) { return k == KeyCode{0, 72}; }));
-  // The press came after t0; the wait looked at the keys last at least 1000 ms after the
-  // press and at most at t2.
-  const auto ms = [](Clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-  };
-  EXPECT_GE(static_cast<int>(keys.size()), 1 + pc_repeats(1000));
-  EXPECT_LE(static_cast<int>(keys.size()), 1 + pc_repeats(ms(t2 - t0)));
+  // The press, and the repeats of the second it was held.
+  EXPECT_EQ(static_cast<int>(keys.size()), 1 + pc_repeats(1000));
 
   // Let go: no more.
   push_key_up(SDL_SCANCODE_UP);
@@ -328,7 +321,7 @@ TEST_F(SdlHostTest, HeldKeysRepeatAtThePcRateWhateverTheDesktopSends) {
   EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
   const auto t3 = time_.now();
   m.wait(WaitKind::Key, 0);
-  EXPECT_EQ(ms(since(t3)), 500);  // the repeat, half a second after the press
+  EXPECT_EQ(since(t3), milliseconds(500));  // the repeat, half a second after the press
   EXPECT_EQ(drain(m), (std::vector<KeyCode>{{13, 28}}));
   // Losing the focus ends the repeat: the keys held belong to another window now. (The
   // focus comes back in the same batch of events, so the game does not pause.)
