@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "pc/machine.h"
+#include "pc/score_table.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -64,6 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   resetstate();
   loadhiscores();
+  // The PC, which reads the file again when it saves, reads it as the game did.
+  const pc::ScoreFileRead pcread = pc::read_score_file(file);
+  for (int mm = 1; mm <= 4; mm++)
+    for (int p = 1; p <= 10; p++) {
+      const pc::ScoreEntry& e = pcread.tables[mm - 1][p - 1];
+      if (std::memcmp(e.name.data(), hiname[mm][p], 4) != 0 || e.score != hi[mm][p] ||
+          e.progress != hip[mm][p])
+        fault("the PC reads the file differently from the game");
+    }
   mission = static_cast<i8>(1 + data[0] % 4);
   score = static_cast<i32>(static_cast<std::uint32_t>(data[1]) | data[2] << 8 | data[3] << 16 |
                            static_cast<std::uint32_t>(data[4]) << 24);

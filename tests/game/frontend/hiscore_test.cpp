@@ -1,5 +1,6 @@
 // The high-score table: ranking, placing and sorting, and the file in both directions.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -483,6 +484,18 @@ TEST_F(Hiscore, ThePcReadsTheFileAsTheGameDoes) {
             << testing::PrintToString(file) << " mission " << m << " place " << p;
       }
   }
+}
+
+TEST_F(Hiscore, ATableThatCannotBeLockedIsSavedAllTheSameWithOneLine) {
+  // A FIFO where the lock file goes: never waited on, never written into.
+  ASSERT_EQ(::mkfifo(path(".zorvanix.sco.lock").c_str(), 0600), 0);
+  game::loadhiscores();
+  finish(3, 700, "MIN");
+  const std::string err = stderrof([] { game::savehiscores(); });
+  EXPECT_EQ(err, "zorvanix: cannot lock " + path("zorvanix.sco") + " (" +
+                     path(".zorvanix.sco.lock") + "): not a regular file; saving without it\n");
+  EXPECT_EQ(get("zorvanix.sco"), sco({{"MIN", 700, 3}}));
+  EXPECT_TRUE(std::filesystem::is_fifo(path(".zorvanix.sco.lock")));
 }
 
 }  // namespace
