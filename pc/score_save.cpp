@@ -81,9 +81,8 @@ bool Files::save_scores(const std::string& name, ScoreTables* tables,
   // a player had is lost without a word.
   if (!file.table) {
     const std::string backup = name + ".bak";
-    bool gone = false;
     const std::optional<std::string> raw = read(name);  // the game's own read, as a demo has it
-    gone = !raw && last_read_missing();
+    const bool gone = !raw && last_read_missing();
     if (!gone && (!raw || !write(backup, *raw))) {
       say("cannot keep " + name + " as " + backup + ": this game's scores are not saved");
       return false;
