@@ -222,12 +222,15 @@ void readdata() {
       written = fclose(out) == 0 && put;
     }
     // While a demo plays, what the game writes stays in memory: say so, and say where the
-    // answer came from when the demo's own record of the file said it was missing.
+    // answer came from when the demo's own record of the file said it was missing. A run
+    // with no folder to save in keeps it in memory too, and says so in its own words.
     if (!dos::fwritesreachdisk() && dos::freadfromdemo())
       dos::say("%s was missing when the demo was recorded: playing the built-in levels", kName);
-    else if (!dos::fwritesreachdisk())
+    else if (!dos::fwritesreachdisk() && dos::fplayingdemo())
       dos::say("%s not found: playing the built-in levels (nothing is written while a demo plays)",
                kName);
+    else if (!dos::fwritesreachdisk())
+      dos::say("%s not found: playing the built-in levels, without saving", kName);
     else if (written)  // a first start: news, not a fault
       dos::say(
           "the built-in levels were written to %s in the game's folder, for you to edit "

@@ -183,6 +183,10 @@ bool fwritesreachdisk() {
   return machine().files().mode() == pc::Files::Mode::Live;
 }
 
+bool fplayingdemo() {
+  return machine().files().mode() == pc::Files::Mode::Playback;
+}
+
 bool freadfromdemo() {
   return machine().files().last_read_recorded();
 }

@@ -63,10 +63,12 @@ FILE* fopen(const char* name, const char* mode);
 // (the file is there but cannot be read, or the name is not allowed).
 int fopen_error();
 // Port extensions for the game's messages about its files: whether files written now reach
-// the disk (false while a demo plays, when they stay in memory for the run), and whether the
-// last fopen for reading was answered by the demo being played (from the files its
-// recording read) rather than by the folder.
+// the disk (false while a demo plays, or when the run has no folder to save in, when they
+// stay in memory for the run), whether a demo is being played, and whether the last fopen
+// for reading was answered by the demo being played (from the files its recording read)
+// rather than by the folder.
 bool fwritesreachdisk();
+bool fplayingdemo();
 bool freadfromdemo();
 int fclose(FILE* f);  // 0, or EOF (-1) when the file could not be written
 int fgetc(FILE* f);   // next byte 0..255, or EOF (-1)

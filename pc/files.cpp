@@ -118,7 +118,7 @@ std::optional<std::string> Files::read(const std::string& name) {
 }
 
 bool Files::write(const std::string& name, const std::string& contents) {
-  if (mode_ == Mode::Playback) {
+  if (mode_ != Mode::Live) {
     written_[name] = contents;
     seen_[name] = contents;
     return true;

@@ -19,7 +19,10 @@ class InputObserver;
 
 class Files {
  public:
-  enum class Mode { Live, Playback };
+  // Live: the game's folder is read and written. Playback: a demo plays, and what the game
+  // writes stays in memory (for --out). Unsaved: a run with no folder to save in keeps what
+  // it writes in memory too.
+  enum class Mode { Live, Playback, Unsaved };
 
   void set_mode(Mode mode) { mode_ = mode; }
   Mode mode() const { return mode_; }

@@ -38,14 +38,14 @@ ScoreTables entered(ScoreTables tables, const std::vector<NewScore>& scores) {
 
 std::optional<std::string> Files::current(const std::string& name, bool* missing) {
   *missing = false;
-  if (mode_ == Mode::Playback) {
+  if (mode_ != Mode::Live) {
     if (auto w = written_.find(name); w != written_.end()) return w->second;
     if (auto s = seen_.find(name); s != seen_.end()) {
       *missing = !s->second;
       return s->second;
     }
   }
-  if (dir_.empty() || mode_ == Mode::Playback) {
+  if (dir_.empty() || mode_ != Mode::Live) {
     *missing = true;
     return std::nullopt;
   }
@@ -89,6 +89,9 @@ bool Files::save_scores(const std::string& name, ScoreTables* tables,
     }
     if (mode_ == Mode::Live)
       say(name + " did not read as a high-score table: kept as " + backup);
+    else if (mode_ == Mode::Unsaved)
+      say(name + " did not read as a high-score table: " + backup +
+          " kept for this run only (playing without saving)");
     else
       say(name + " did not read as a high-score table: " + backup +
           " kept with what the demo writes (nothing reaches the folder while a demo plays)");

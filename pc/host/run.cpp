@@ -137,7 +137,8 @@ int play(const Program& program, const Request& request, const GameFolder& folde
   m.set_run_seed(seed);
   m.set_tone_logging(false);  // the WAV takes the changes as they come
   m.files().set_directory(folder.dir);
-  if (!folder.saving) m.files().set_mode(Files::Mode::Playback);  // writes stay in memory
+  // Writes stay in memory while a demo plays, and when there is no folder to save in.
+  if (!folder.saving) m.files().set_mode(player ? Files::Mode::Playback : Files::Mode::Unsaved);
   for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, std::move(contents));
   if (outputs->recorder) m.set_observer(outputs->recorder.get());
   set_machine(&m);

@@ -270,7 +270,10 @@ void SdlHost::note_window_size() {
 
 void SdlHost::take_screenshot(const Machine& m) {
   if (shot_dir_.empty()) {
-    say("no screenshot: a demo being played writes only into --out");
+    if (player_)
+      say("no screenshot: a demo being played writes only into --out");
+    else
+      say("no screenshot: playing without saving, as the game's folder could not be made");
     return;
   }
   std::string error;

@@ -103,7 +103,8 @@ int run_in_page(const Program& program) {
     m.set_tone_logging(playing);  // a played demo reports its tones; live play keeps none
     const bool saving = !dir.empty() && !playing;
     m.files().set_directory(playing ? std::string("/nonexistent") : dir);
-    if (!saving) m.files().set_mode(Files::Mode::Playback);  // writes stay in memory
+    // Writes stay in memory while a demo plays, and when the page has no storage.
+    if (!saving) m.files().set_mode(playing ? Files::Mode::Playback : Files::Mode::Unsaved);
     for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, contents);
     if (recorder) m.set_observer(recorder.get());
     if (saving) set_replacement_hook(&saved);

@@ -232,6 +232,32 @@ TEST_F(ConfigDefault, MissingFileThatCannotBeWrittenIsOneLineMore) {
                      "zorvanix: zorvanix.dat not found: playing the built-in levels\n");
 }
 
+// Writes that stay in memory: a demo's words only while a demo plays; a run with no folder
+// says it plays without saving.
+TEST_F(ConfigDefault, AMissingFileKeptInMemoryIsSaidForWhatTheRunIs) {
+  Tables want = builtintables(3);
+  struct Case {
+    pc::Files::Mode mode;
+    const char* said;
+  };
+  const Case cases[] = {
+      {pc::Files::Mode::Unsaved,
+       "zorvanix: zorvanix.dat not found: playing the built-in levels, without saving\n"},
+      {pc::Files::Mode::Playback,
+       "zorvanix: zorvanix.dat not found: playing the built-in levels (nothing is written while "
+       "a demo plays)\n"},
+  };
+  for (const Case& c : cases) {
+    m.files() = pc::Files();
+    m.files().set_directory("");  // no folder
+    m.files().set_mode(c.mode);
+    game::resetstate();
+    EXPECT_EQ(read(3), c.said);
+    EXPECT_EQ(snapshot(), want);
+    EXPECT_EQ(m.files().written().count("zorvanix.dat"), 1u);  // in memory for the run
+  }
+}
+
 TEST_F(ConfigDefault, FileEndingEarlyTakesTheRestFromTheBuiltInOne) {
   Tables want = builtintables(1);
   // Yellow and seven green values, then the end.

@@ -239,6 +239,15 @@ TEST_F(Hiscore, WhileADemoPlaysTheCopyIsNotSaidToBeInTheFolder) {
             "zorvanix: zorvanix.sco did not read as a high-score table: zorvanix.sco.bak kept "
             "with what the demo writes (nothing reaches the folder while a demo plays)\n");
   EXPECT_EQ(m.files().written().at("zorvanix.sco.bak"), odd);
+  // A run that plays without saving says so, and nothing of a demo.
+  m.files() = pc::Files();
+  m.files().set_directory(dir);
+  m.files().set_mode(pc::Files::Mode::Unsaved);
+  game::loadhiscores();
+  EXPECT_EQ(stderrof([] { game::savehiscores(); }),
+            "zorvanix: zorvanix.sco did not read as a high-score table: zorvanix.sco.bak kept "
+            "for this run only (playing without saving)\n");
+  EXPECT_EQ(m.files().written().at("zorvanix.sco.bak"), odd);
   EXPECT_FALSE(has("zorvanix.sco.bak"));
   EXPECT_EQ(get("zorvanix.sco"), odd);
 }

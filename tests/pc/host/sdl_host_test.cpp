@@ -654,6 +654,30 @@ TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// With nowhere to write, the screenshot key says why: a demo's playback writes only into
+// --out; a run with no folder plays without saving.
+TEST_F(SdlHostTest, AScreenshotWithNowhereToGoSaysWhy) {
+  const std::string script_text = "seed 1\n";
+  ScriptError error;
+  auto script = parse_script(script_text, "s.txt", &error);
+  ASSERT_TRUE(script) << error.message();
+  ScriptPlayer player(std::move(*script), "");
+  for (ScriptPlayer* p : {static_cast<ScriptPlayer*>(nullptr), &player}) {
+    auto host = open(muted(), p);
+    ASSERT_TRUE(host);
+    host->set_screenshot_dir("");
+    Machine m(*host);
+    m.set_mode(0x13);
+    push_key(SDL_SCANCODE_F12);
+    testing::internal::CaptureStderr();
+    m.wait(WaitKind::Poll, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              p ? "zorvanix: no screenshot: a demo being played writes only into --out\n"
+                : "zorvanix: no screenshot: playing without saving, as the game's folder could "
+                  "not be made\n");
+  }
+}
+
 TEST_F(SdlHostTest, ScreenshotsTakeTheFirstFreeNameAndOverwriteNothing) {
   zxtest::TestHost silent;
   Machine m(silent);
