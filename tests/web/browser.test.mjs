@@ -79,8 +79,8 @@ after(async () => {
   fs.rmSync(work, {recursive: true, force: true});
 });
 
-// A page of its own (a fresh profile: empty storage) with the game loaded. The viewport
-// leaves the picture 800 x 600 above the page's panel.
+// A page of its own (a fresh profile: empty storage) with the game loaded. Each run of the
+// program is one of the page's `runs` (Module is the newest): when one ends, the next starts.
 async function openGame(context, query = '') {
   const page = await context.newPage();
   const problems = [];
@@ -125,7 +125,7 @@ test('the title screen in the canvas is the native headless picture, scaled the 
       const c = document.getElementById('screen');
       return [c.width, c.height];
     });
-    assert.deepEqual(size, [800, 600]);
+    assert.ok(size[0] >= 640 && Math.abs(size[0] * 3 - size[1] * 4) < 4, `a canvas of ${size}`);
     const expected = path.join(work, 'title.rgba');
     execFileSync(path.join(native, 'tests/web/scaled_picture'),
                  [shot, String(size[0]), String(size[1]), expected]);
@@ -154,12 +154,13 @@ test('a golden demo played in the page ends as the native headless replay', asyn
   try {
     for (const m of [1, 3]) {
       const page = await openGame(context, `?play=mission${m}.demo&fast`);
-      await page.waitForFunction(() => Module.finished !== null, null, {timeout: 240000});
+      await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 240000});
       const got = await page.evaluate(() => {
+        const run = runs[0];
         const f = {};
-        for (const [k, v] of Object.entries(Module.files)) f[k] = Array.from(v);
-        return {status: Module.finished, files: f, frames: Module.frames, turns: Module.turns,
-                ran: Module.finishedMs - Module.firstFrameMs};
+        for (const [k, v] of Object.entries(run.files)) f[k] = Array.from(v);
+        return {status: run.finished, files: f, frames: run.frames, turns: run.turns,
+                ran: run.finishedMs - run.firstFrameMs};
       });
       // The program ran without waiting, yet gave the page a turn every few milliseconds (8 ms
       // of running, then the browser's turn) and drew as it went. The bounds leave room for a
@@ -194,14 +195,21 @@ test('a golden demo played in the page ends as the native headless replay', asyn
   }
 });
 
-test('a demo comes from the page\'s own site only; one it cannot play ends the run, saying why',
-     async () => {
+test('a demo comes from the page\'s own site only; one it cannot play says why; the page then ' +
+     'starts the game at the title', async () => {
   fs.writeFileSync(path.join(served, 'end.txt'), 'end\n');
+  fs.writeFileSync(path.join(served, 'bad.demo'), 'seed 1\nbogus\n');
+  // Larger than a demo can be (a sparse file): refused from its length, not read first.
+  const huge = path.join(served, 'huge.demo');
+  fs.writeFileSync(huge, '');
+  fs.truncateSync(huge, 150 * 1024 * 1024);
   const elsewhere = base.replace('127.0.0.1', 'localhost');  // the same server, another origin
   const cases = [
     // [?play=, the run's status, the page's message]
     [base + 'end.txt', 0, /^The game has ended/],
     ['nothere.demo', 2, /^Cannot fetch the demo nothere\.demo: 404/],
+    ['bad.demo', 2, /^zorvanix: bad\.demo:2: unknown line 'bogus'$/],
+    ['huge.demo', 2, /^Cannot fetch the demo huge\.demo: larger than a demo can be \(64 MB/],
     [elsewhere + 'end.txt', 2,
      /^Not played: the demo http:\/\/localhost:\d+\/end\.txt is not on this site \(http:\/\/127/],
     ['data:text/plain,end', 2, /^Not played: the demo data:text\/plain,end is not on this site/],
@@ -214,11 +222,16 @@ test('a demo comes from the page\'s own site only; one it cannot play ends the r
       page.on('pageerror', (e) => problems.push(e.message));
       page.on('request', (r) => asked.push(r.url()));
       await page.goto(base + 'index.html?play=' + encodeURIComponent(play));
-      await page.waitForFunction(() => window.Module && Module.finished !== null, null,
-                                 {timeout: 30000});
-      assert.equal(await page.evaluate(() => Module.finished), status, play);
+      await page.waitForFunction(() => window.runs && runs.length && runs[0].finished !== null,
+                                 null, {timeout: 30000});
+      assert.equal(await page.evaluate(() => runs[0].finished), status, play);
       assert.match(await page.textContent('#message'), message);
       assert.deepEqual(asked.filter((url) => !url.startsWith(base)), [], 'fetched from elsewhere');
+      // The next run plays no demo: it waits at the title, with the reason still shown.
+      await page.waitForFunction(() => runs.length === 2 && runs[1].blocked, null,
+                                 {timeout: 30000});
+      assert.equal(await page.evaluate(() => runs[1].settings.play), undefined);
+      assert.match(await page.textContent('#message'), message);
       assert.deepEqual(problems, []);
       await page.close();
     }
@@ -270,12 +283,17 @@ test('keys and the locked pointer play a whole game; its table survives a reload
     await page.waitForFunction(() => Module.readGameFile('zorvanix.sco') !== null, null,
                                {timeout: 30000});
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => Module.finished !== null, null, {timeout: 30000});
+    await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 30000});
     const result = await page.evaluate(() => ({
-      status: Module.finished,
-      demo: new TextDecoder().decode(Module.files['zorvanix.demo']),
-      sco: Array.from(Module.readGameFile('zorvanix.sco')),
+      status: runs[0].finished,
+      demo: new TextDecoder().decode(runs[0].files['zorvanix.demo']),
+      sco: Array.from(runs[0].readGameFile('zorvanix.sco')),
     }));
+    // The program starts again at the title by itself, with the table it saved.
+    await page.waitForFunction(() => runs.length === 2 && runs[1].blocked, null,
+                               {timeout: 30000});
+    assert.deepEqual(await page.evaluate(() => Array.from(runs[1].readGameFile('zorvanix.sco'))),
+                     result.sco);
     assert.equal(result.status, 0);
     assert.deepEqual(page.problems, []);
     const sco = Buffer.from(result.sco);
@@ -325,17 +343,20 @@ test('keys and the locked pointer play a whole game; its table survives a reload
   }
 });
 
-test('the speaker plays the tone timeline of the native --wav, sample for sample', async () => {
+test('the speaker plays the tone timeline of the native --wav, sample for sample, at the ' +
+     'volume kept in the browser\'s storage', async () => {
   const script = path.join(served, 'sound.txt');
   fs.writeFileSync(script, 'at 1500\nkey F1\nat 9000\nend\n');
   const wav = path.join(work, 'sound.wav');
-  execFileSync(program, ['--headless', '--play', script, '--wav', wav], {cwd: work, stdio: 'pipe'});
+  execFileSync(program, ['--headless', '--play', script, '--wav', wav, '--volume', '70'],
+               {cwd: work, stdio: 'pipe'});
   const bytes = fs.readFileSync(wav);
   const want = new Int16Array(bytes.buffer, bytes.byteOffset + 44, (bytes.length - 44) / 2);
   const context = await newContext();
   try {
     const page = await context.newPage();
     await page.addInitScript(() => {
+      localStorage.setItem('zorvanix.volume', '70');
       window.heard = [];
       window.addEventListener('load', () => {
         Module.onAudio = (samples) => window.heard.push(Array.from(samples));
@@ -345,7 +366,7 @@ test('the speaker plays the tone timeline of the native --wav, sample for sample
     // A key press lets the page start its sound; the script waits 1.5 s before its first key.
     await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
     await page.keyboard.press('Shift');
-    await page.waitForFunction(() => Module.finished !== null, null, {timeout: 60000});
+    await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 60000});
     const heard = (await page.evaluate(() => window.heard)).flat();
     assert.ok(want.length > 44100 * 5, `the WAV has only ${want.length} samples`);
     // What the game played before the key press could not sound (browsers allow no sound
@@ -363,6 +384,69 @@ test('the speaker plays the tone timeline of the native --wav, sample for sample
     await context.close();
   }
 });
+
+test('the mute kept in the browser\'s storage silences the speaker\'s timeline; its button ' +
+     'sounds it again', async () => {
+  // The game sounds 6 to 8 s in (muted), and 11 to 13 s in (sounding again).
+  const script = path.join(served, 'sound16.txt');
+  fs.writeFileSync(script, 'at 1500\nkey F1\nat 16000\nend\n');
+  const wav = path.join(work, 'sound40.wav');
+  execFileSync(program, ['--headless', '--play', script, '--wav', wav], {cwd: work, stdio: 'pipe'});
+  const bytes = fs.readFileSync(wav);
+  const want = new Int16Array(bytes.buffer, bytes.byteOffset + 44, (bytes.length - 44) / 2);
+  const context = await newContext();
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      localStorage.setItem('zorvanix.mute', '1');
+      window.heard = [];
+      window.addEventListener('load', () => {
+        Module.onAudio = (samples) => window.heard.push(Array.from(samples));
+      });
+    });
+    await page.goto(base + 'index.html?play=sound16.txt&rate=44100');
+    await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+    assert.equal(await page.textContent('#mute'), 'Sound on');
+    await page.keyboard.press('Shift');
+    await page.waitForFunction(() => window.heard.flat().length > 44100 * 9, null,
+                               {timeout: 30000});
+    const atClick = await page.evaluate(() => window.heard.flat().length);
+    await page.click('#mute');
+    assert.equal(await page.textContent('#mute'), 'Mute');
+    await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 60000});
+    const heard = (await page.evaluate(() => window.heard)).flat();
+    const skipped = want.length - heard.length;
+    assert.ok(skipped >= 0 && skipped < 44100, `${heard.length} samples played of ${want.length}`);
+    // Muted: silence where the WAV sounds.
+    let loud = 0;
+    for (let i = 0; i < atClick; i++) {
+      assert.ok(heard[i] === 0, `sample ${i} sounded while muted: ${heard[i]}`);
+      if (Math.abs(want[skipped + i]) > 1000) loud++;
+    }
+    assert.ok(loud > 1000, 'nothing sounded to be muted');
+    // Sounding again (a moment after the click, once what was queued has played): the WAV's
+    // samples, at the desktop's volume.
+    let worst = 0;
+    loud = 0;
+    for (let i = atClick + 44100; i < heard.length; i++) {
+      worst = Math.max(worst, Math.abs(heard[i] * 32767 - want[skipped + i]));
+      if (Math.abs(want[skipped + i]) > 1000) loud++;
+    }
+    assert.ok(loud > 1000, 'nothing sounded after the mute was lifted');
+    assert.ok(worst <= 1, `the page's samples differ from the WAV's by up to ${worst} / 32767`);
+    assert.equal(await page.evaluate(() => localStorage.getItem('zorvanix.mute')), '0');
+  } finally {
+    await context.close();
+  }
+});
+
+// What the page says over the picture ('' when nothing).
+function notice(page) {
+  return page.evaluate(() => {
+    const n = document.getElementById('notice');
+    return n.hidden ? '' : n.textContent;
+  });
+}
 
 test('the game stands still while the page is hidden or has lost the focus, and goes on after',
      async () => {
@@ -406,8 +490,10 @@ test('the game stands still while the page is hidden or has lost the focus, and 
       await page.waitForTimeout(1500);
       assert.equal(await page.evaluate(() => Module.wakes.length), still,
                    `the game went on ${way.name}`);
+      assert.equal(await notice(page), 'paused: click to go on');
       await way.back(page);
       await page.waitForFunction((n) => Module.wakes.length > n + 50, still, {timeout: 10000});
+      assert.equal(await notice(page), '');
       assert.deepEqual(page.problems, []);
     } finally {
       await context.close();
@@ -486,8 +572,8 @@ test('a game running without any wait leaves the page live, and a key still reac
               `${seen.ticks.length} animation frames, gaps up to ${Math.max(...gaps)} ms`);
     // The game's own look at the keyboard still sees a key: Escape ends the run.
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => Module.finished !== null, null, {timeout: 10000});
-    assert.equal(await page.evaluate(() => Module.finished), 0);
+    await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 10000});
+    assert.equal(await page.evaluate(() => runs[0].finished), 0);
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();
@@ -522,6 +608,240 @@ test('without the browser\'s storage the page says so and the game plays', async
     await page.keyboard.press('F1');
     await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
     assert.equal(await page.evaluate(() => Module.settings.dir), undefined);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the picture fits its room whole, in whole device pixels, and the panel fits a phone',
+     async () => {
+  const sizes = [
+    // [width, height, device pixels per CSS pixel]
+    [1280, 800, 1],
+    [800, 635, 1],
+    [390, 844, 3],  // a phone in portrait
+    [844, 390, 3],  // and in landscape
+    [1023, 767, 1.5],
+  ];
+  for (const [width, height, ratio] of sizes) {
+    const context = await browser.newContext({viewport: {width, height},
+                                              deviceScaleFactor: ratio});
+    try {
+      const page = await openGame(context);
+      await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+      const seen = await page.evaluate(() => {
+        const box = (e) => {
+          const r = e.getBoundingClientRect();
+          return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+                  width: r.width, height: r.height};
+        };
+        const c = document.getElementById('screen');
+        return {
+          canvas: box(c), bitmap: [c.width, c.height], stage: box(document.getElementById('stage')),
+          controls: Array.from(document.querySelectorAll('#panel button, #panel label, #panel input[type=range], #help'))
+              .map((e) => ({name: e.id || e.textContent, ...box(e)})),
+          scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+        };
+      });
+      const at = `${width} x ${height} at ${ratio}`;
+      const {canvas, stage, bitmap} = seen;
+      // Whole inside its room, and as large as the room allows at 4:3...
+      assert.ok(canvas.left >= stage.left && canvas.right <= stage.right + 0.01 &&
+                canvas.top >= stage.top && canvas.bottom <= stage.bottom + 0.01,
+                `${at}: the canvas ${JSON.stringify(canvas)} leaves its room ${JSON.stringify(stage)}`);
+      const room = [Math.floor(stage.width * ratio), Math.floor(stage.height * ratio)];
+      assert.ok(bitmap[0] === room[0] || bitmap[1] === room[1], `${at}: ${bitmap} in ${room}`);
+      assert.ok(Math.abs(bitmap[0] * 3 - bitmap[1] * 4) < 4, `${at}: ${bitmap} is not 4:3`);
+      // ...its pixels the screen's: the bitmap is the size it is shown at, placed on whole
+      // device pixels.
+      assert.deepEqual([canvas.width * ratio, canvas.height * ratio].map(Math.round), bitmap, at);
+      const onPixel = (v) => Math.abs(v * ratio - Math.round(v * ratio)) < 0.1;  // layout's 1/64
+      assert.ok(onPixel(canvas.left) && onPixel(canvas.top), `${at}: at ${canvas.left}, ${canvas.top}`);
+      // Nothing of the page is cut off or needs scrolling.
+      assert.ok(seen.scroll[0] <= width && seen.scroll[1] <= height, `${at}: scrolls ${seen.scroll}`);
+      for (const c of seen.controls) {
+        assert.ok(c.left >= 0 && c.right <= width && c.top >= 0 && c.bottom <= height && c.width > 0,
+                  `${at}: ${c.name} at ${JSON.stringify(c)}`);
+      }
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('a resize is drawn at once, even while the program sleeps', async () => {
+  // The script keeps the program asleep for a long while at the title (its next key is due
+  // late), so only the page can draw the new size.
+  fs.writeFileSync(path.join(served, 'sleep.txt'), 'at 600000\nend\n');
+  const context = await newContext();
+  try {
+    const page = await openGame(context, '?play=sleep.txt');
+    // The title's red letters, drawn in the canvas at its present size.
+    const red = () => page.evaluate(() => {
+      const c = document.getElementById('screen');
+      if (c.width !== picture[0] || c.height !== picture[1]) return 0;
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height / 3).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 150 && d[i + 1] < 50) n++;
+      return n;
+    });
+    const drawn = async (what) => {
+      for (const start = Date.now(); (await red()) < 1000;) {
+        assert.ok(Date.now() - start < 30000, `${what}: the canvas was not drawn`);
+        await page.waitForTimeout(100);
+      }
+    };
+    await drawn('the title');
+    // Asleep: no turn for a second (the title's own short delays are over).
+    let sleeps = -1;
+    for (let now = await page.evaluate(() => Module.turns); now !== sleeps;) {
+      sleeps = now;
+      await page.waitForTimeout(1000);
+      now = await page.evaluate(() => Module.turns);
+    }
+    for (const [width, height] of [[640, 500], [1000, 700]]) {
+      await page.setViewportSize({width, height});
+      await drawn(`${width} x ${height}`);
+    }
+    // The program slept through it all: the page drew.
+    assert.equal(await page.evaluate(() => Module.turns), sleeps);
+    assert.equal(await page.evaluate(() => runs[0].finished), null);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('losing the pointer in play pauses the game until a click; Escape then ends nothing; ' +
+     'the Pause key says so too', async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context);
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+    await page.evaluate(() => { Module.wakes = []; });
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
+    await page.waitForTimeout(3000);  // the opening wipe
+    await page.mouse.click(400, 300);
+    await page.waitForFunction(() => document.pointerLockElement !== null, null,
+                               {timeout: 10000});
+    // As the browser's own Escape does.
+    await page.evaluate(() => document.exitPointerLock());
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, null,
+                               {timeout: 10000});
+    assert.equal(await notice(page), 'paused: click to go on');
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+    const still = await page.evaluate(() => Module.wakes.length);
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(() => Module.wakes.length), still, 'the game went on');
+    assert.equal(await notice(page), 'paused: click to go on');
+    assert.equal(await page.evaluate(() => runs[0].finished), null);
+    await page.mouse.click(400, 300);
+    await page.waitForFunction((n) => Module.wakes.length > n + 50, still, {timeout: 10000});
+    assert.equal(await notice(page), '');
+    assert.equal(await page.evaluate(() => document.pointerLockElement !== null), true);
+    // The Pause key: until the next key.
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, null,
+                               {timeout: 10000});
+    assert.equal(await notice(page), 'paused: press a key to go on');
+    await page.keyboard.press('Shift');  // a modifier ends no pause
+    await page.waitForTimeout(300);
+    assert.equal(await notice(page), 'paused: press a key to go on');
+    await page.keyboard.press('KeyZ');
+    await page.waitForFunction(() => document.getElementById('notice').hidden, null,
+                               {timeout: 10000});
+    assert.equal(await page.evaluate(() => runs.length), 1);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('loading shows the bytes of the program that came, keeps the keys pressed meanwhile and ' +
+     'says when the game is ready; the program is fetched once', async () => {
+  const context = await newContext();
+  try {
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    let release, asked = 0;
+    const held = new Promise((resolve) => { release = resolve; });
+    // A slow link, and a server that calls the code plain bytes.
+    await page.route('**/zorvanix.wasm', async (route) => {
+      asked++;
+      const response = await route.fetch();
+      await held;
+      await route.fulfill({response, headers: {...response.headers(),
+                                               'content-type': 'application/octet-stream'}});
+    });
+    await page.goto(base + 'index.html?record');
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, null,
+                               {timeout: 30000});
+    assert.match(await notice(page), /^Loading the game: 0 KB/);
+    assert.match(await page.textContent('#help'), /^Loading: keys pressed now reach the game/);
+    await page.keyboard.press('F1');
+    release();
+    await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+    assert.match(await page.textContent('#help'), /^Ready\. Click the picture/);
+    assert.equal(await notice(page), '');
+    const size = fs.statSync(path.join(served, 'zorvanix.wasm')).size;
+    assert.deepEqual(await page.evaluate(() => [loading.got, loading.total]), [size, size]);
+    // The key reached the game: the mission began, and the recording holds it.
+    await page.waitForFunction(() => !Module.blocked && Module.frames > 5, null, {timeout: 30000});
+    await page.waitForTimeout(1000);
+    await page.click('#record');  // stop and save
+    await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 30000});
+    const demo = await page.evaluate(() => new TextDecoder().decode(runs[0].files['zorvanix.demo']));
+    assert.match(demo, /^key F1$/m);
+    assert.equal(asked, 1, 'the program was fetched more than once');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('opened from a file, the page says it needs a web server, and how', async () => {
+  const context = await newContext();
+  try {
+    const page = await context.newPage();
+    const problems = [], asked = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    page.on('request', (r) => asked.push(r.url()));
+    await page.goto('file://' + path.join(served, 'index.html'));
+    await page.waitForTimeout(500);
+    assert.match(await page.textContent('#help'),
+                 /has to come from a web server.*python3 -m http\.server 8000 --bind 127\.0\.0\.1/);
+    assert.match(await notice(page), /web server/);
+    assert.doesNotMatch(await page.textContent('body'), /Abort/);
+    assert.deepEqual(asked.filter((u) => /zorvanix\.(js|wasm)/.test(u)), []);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a first visit\'s level file is news beside the help; the next visit has none', async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context);
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => /New here/.test(message.textContent), null,
+                               {timeout: 30000});
+    assert.match(await page.textContent('#message'),
+                 /^New here: the game plays its built-in levels, kept in this browser as zorvanix\.dat/);
+    assert.match(await page.textContent('#help'), /F1\.\.F4 choose the mission/);
+    assert.ok(await page.evaluate(() => Module.readGameFile('zorvanix.dat') !== null));
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.blocked, null, {timeout: 60000});
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
+    await page.waitForTimeout(2000);
+    assert.equal(await page.textContent('#message'), '');
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();

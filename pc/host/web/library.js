@@ -16,7 +16,24 @@ mergeInto(LibraryManager.library, {
     audioNext: 0,      // audio time at which the next rendered samples start
     audioLatency: 0.05,
     locked: false,
+    gain: null,        // the page's mute: what is already queued falls silent at once
+    muted: false,
+    listening: [],     // [target, type, f, capture]: taken off when the run ends
 
+    on: function(target, type, f, capture) {
+      target.addEventListener(type, f, !!capture);
+      ZX.listening.push([target, type, f, !!capture]);
+    },
+
+    // Asks for one present at the next animation frame.
+    presentSoon: function() {
+      if (ZX.frameAsked) return;
+      ZX.frameAsked = true;
+      requestAnimationFrame(function() {
+        ZX.frameAsked = false;
+        Module['_zx_web_present']();
+      });
+    },
     post: function(f) {
       ZX.posted.push(f);
       ZX.channel.port2.postMessage(0);
@@ -98,21 +115,40 @@ mergeInto(LibraryManager.library, {
     };
     ZX.canvas = document.getElementById('screen');
     ZX.context = ZX.canvas.getContext('2d', {alpha: false});
-    window.addEventListener('keydown', ZX.onKey, true);
-    window.addEventListener('keyup', ZX.onKey, true);
-    document.addEventListener('mousemove', ZX.onMove);
-    document.addEventListener('mousedown', ZX.onButton);
-    document.addEventListener('mouseup', ZX.onButton);
-    document.addEventListener('contextmenu', function(e) {
+    ZX.on(window, 'keydown', ZX.onKey, true);
+    ZX.on(window, 'keyup', ZX.onKey, true);
+    ZX.on(document, 'mousemove', ZX.onMove);
+    ZX.on(document, 'mousedown', ZX.onButton);
+    ZX.on(document, 'mouseup', ZX.onButton);
+    ZX.on(document, 'contextmenu', function(e) {
       if (e.target === ZX.canvas) e.preventDefault();
     });
-    document.addEventListener('pointerlockchange', ZX.onLock);
-    document.addEventListener('visibilitychange', ZX.onActivity);
-    window.addEventListener('blur', ZX.onActivity);
-    window.addEventListener('focus', ZX.onActivity);
-    window.addEventListener('resize', function() { ZX.push([7, 0, 0, '', '']); });
+    ZX.on(document, 'pointerlockchange', ZX.onLock);
+    ZX.on(document, 'visibilitychange', ZX.onActivity);
+    ZX.on(window, 'blur', ZX.onActivity);
+    ZX.on(window, 'focus', ZX.onActivity);
+    // The page fits the picture to its room; the new size is drawn at the next frame, not
+    // at the game's next draw.
+    Module['onPictureResize'] = function() {
+      ZX.push([7, 0, 0, '', '']);
+      ZX.presentSoon();
+    };
+    // Ends the run at its next wait, woken now if it waits for input.
+    Module['stopRun'] = function() {
+      Module['_zx_web_stop']();
+      ZX.push([5, 0, 0, '', '']);
+    };
+    Module['setSound'] = function(volume, muted) {
+      ZX.muted = !!muted;
+      if (ZX.gain) ZX.gain.gain.value = ZX.muted ? 0 : 1;
+      ZX.push([8, volume, ZX.muted ? 1 : 0, '', '']);
+    };
+    ZX.muted = Module['settings'] && Module['settings']['mute'] === '1';
     // Audio may start only after a gesture; the context is made now to learn its rate.
     ZX.resumeAudio();
+    // Keys pressed while the program loaded (or started again) were kept by the page.
+    var held = Module['takeHeldKeys'] ? Module['takeHeldKeys']() : [];
+    for (var i = 0; i < held.length; i++) ZX.onKey(held[i]);
   },
 
   zx_now: function() {
@@ -178,20 +214,16 @@ mergeInto(LibraryManager.library, {
   // Asks for one present at the next animation frame.
   zx_request_frame__deps: ['$ZX'],
   zx_request_frame: function() {
-    if (ZX.frameAsked) return;
-    ZX.frameAsked = true;
-    requestAnimationFrame(function() {
-      ZX.frameAsked = false;
-      Module['_zx_web_present']();
-    });
+    ZX.presentSoon();
   },
 
   // The canvas's size in device pixels, as it is shown (written to size[0], size[1]).
   zx_canvas_size__deps: ['$ZX'],
   zx_canvas_size: function(size) {
     var ratio = window.devicePixelRatio || 1;
-    var w = Math.round(ZX.canvas.clientWidth * ratio);
-    var h = Math.round(ZX.canvas.clientHeight * ratio);
+    var fit = Module['pictureSize'] && Module['pictureSize']();  // as the page laid it out
+    var w = fit ? fit[0] : Math.round(ZX.canvas.clientWidth * ratio);
+    var h = fit ? fit[1] : Math.round(ZX.canvas.clientHeight * ratio);
     HEAP32[size >> 2] = Math.max(1, Math.min(w, 4096));
     HEAP32[(size >> 2) + 1] = Math.max(1, Math.min(h, 3072));
   },
@@ -245,7 +277,12 @@ mergeInto(LibraryManager.library, {
     buffer.getChannelData(0).set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n));
     var source = a.createBufferSource();
     source.buffer = buffer;
-    source.connect(a.destination);
+    if (!ZX.gain) {
+      ZX.gain = a.createGain();
+      ZX.gain.gain.value = ZX.muted ? 0 : 1;
+      ZX.gain.connect(a.destination);
+    }
+    source.connect(ZX.gain);
     source.start(ZX.audioNext);
     ZX.audioNext += n / a.sampleRate;
     if (Module['onAudio']) Module['onAudio'](HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n));
@@ -286,8 +323,19 @@ mergeInto(LibraryManager.library, {
     Module['blocked'] = !!on;
   },
 
-  // Tells the page that the run ended.
+  // Tells the page why the game is paused (1 the Pause key, 2 the page hidden or without
+  // the focus, 3 the pointer taken back), 0 once play goes on.
+  zx_paused: function(reason) {
+    if (Module['onPause']) Module['onPause'](reason);
+  },
+
+  // Tells the page that the run ended; its input is the page's again.
+  zx_finished__deps: ['$ZX'],
   zx_finished: function(status) {
+    ZX.listening.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
+    ZX.listening = [];
+    ZX.events = [];
+    if (ZX.locked) document.exitPointerLock();
     if (Module['onFinished']) Module['onFinished'](status);
   },
 });

@@ -24,6 +24,7 @@ void zx_files_saved();
 void zx_offer_file(const char* name, const void* data, std::size_t size);
 int zx_page_setting(const char* name, char* out, int size);
 void zx_blocked(int on);
+void zx_paused(int reason);  // kPausedByKey..., 0: play goes on
 void zx_finished(int status);
 }
 
@@ -39,6 +40,10 @@ enum class EventKind {
   Activity = 5,  // the page was hidden or shown, lost or got the focus
   Lock = 6,      // numbers[0]: 1 when the pointer is now locked to the canvas
   Resize = 7,
+  Sound = 8,  // numbers: the volume 0..100, 1 when muted
 };
+
+// Why the game is paused, for the page.
+inline constexpr int kPausedByKey = 1, kPausedAway = 2, kPausedPointer = 3;
 
 }  // namespace pc::web

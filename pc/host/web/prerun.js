@@ -7,7 +7,12 @@
 //                own; another site's is refused), as --play does
 //   &fast        with play: virtual time, as fast as the page allows
 //   ?record      records a demo while you play; it is offered for download at the end
+// The page gives each run its parameters (Module.params): a run after the first starts at
+// the title.
 Module['settings'] = Module['settings'] || {};
+// The largest demo or script the program reads (pc/script/script.h): a larger one is
+// refused from its length, unread.
+var kMaxDemoBytes = 64 * 1024 * 1024;
 // The page may have started fetching and compiling the code itself (Module.wasmCode, a
 // promise of a WebAssembly.Module), sooner than this script could.
 if (Module['wasmCode']) {
@@ -15,9 +20,47 @@ if (Module['wasmCode']) {
     Module['wasmCode']
         .then(function(code) { return WebAssembly.instantiate(code, imports); })
         .then(function(instance) { done(instance); },
-              function(e) { abort('the program could not be loaded: ' + e); });
+              function(e) {
+                if (Module['onLoadFailed']) Module['onLoadFailed'](e);
+                else abort('the program could not be loaded: ' + e);
+              });
     return {};
   };
+}
+// The bytes at url, refused once they are more than the program reads: from the length the
+// server gives, or else as they stream in.
+function fetchDemo(url) {
+  var stop = typeof AbortController === 'function' ? new AbortController() : null;
+  var tooLarge = function() {
+    if (stop) stop.abort();
+    return new Error('larger than a demo can be (' + kMaxDemoBytes / 1048576 + ' MB at most)');
+  };
+  return fetch(url, {credentials: 'same-origin', signal: stop ? stop.signal : undefined})
+      .then(function(r) {
+        if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+        if (Number(r.headers.get('Content-Length')) > kMaxDemoBytes) throw tooLarge();
+        if (!r.body || !r.body.getReader) {
+          return r.arrayBuffer().then(function(b) {
+            if (b.byteLength > kMaxDemoBytes) throw tooLarge();
+            return new Uint8Array(b);
+          });
+        }
+        var reader = r.body.getReader(), parts = [], size = 0;
+        var more = function() {
+          return reader.read().then(function(part) {
+            if (part.done) {
+              var whole = new Uint8Array(size), at = 0;
+              parts.forEach(function(p) { whole.set(p, at); at += p.length; });
+              return whole;
+            }
+            size += part.value.length;
+            if (size > kMaxDemoBytes) throw tooLarge();
+            parts.push(part.value);
+            return more();
+          });
+        };
+        return more();
+      });
 }
 Module['preInit'] = Module['preInit'] || [];
 Module['preInit'].push(function() {
@@ -33,7 +76,7 @@ Module['preInit'].push(function() {
     if (pending > 0) whenReady.push(f);
     else f();
   };
-  var params = new URLSearchParams(window.location.search);
+  var params = Module['params'] || new URLSearchParams(window.location.search);
   var say = Module['onStorage'] || function() {};
   var folder = '/zorvanix';
   FS.mkdir(folder);
@@ -41,7 +84,7 @@ Module['preInit'].push(function() {
   if (params.has('record')) settings['record'] = '/demo/recording.demo';
   if (params.has('fast')) settings['fast'] = '1';
 
-  var saving = false, again = false;
+  var saving = false, again = false, afterSave = [];
   // One write to the storage at a time; a save during one is written after it.
   Module['saveFiles'] = function() {
     if (!settings['dir']) return;
@@ -57,8 +100,15 @@ Module['preInit'].push(function() {
       if (again) {
         again = false;
         Module['saveFiles']();
+        return;
       }
+      while (afterSave.length) afterSave.shift()();
     });
+  };
+  // Calls f once the storage holds every save so far.
+  Module['whenSaved'] = function(f) {
+    if (saving) afterSave.push(f);
+    else f();
   };
   // The game's own files, for the page's panel.
   Module['readGameFile'] = function(name) {
@@ -92,6 +142,8 @@ Module['preInit'].push(function() {
         say('Storage is not available (' + error + '): the game plays, without saving.');
       } else {
         settings['dir'] = folder;
+        // A first visit: the game writes its built-in level file, which is news to the page.
+        Module['firstVisit'] = Module['readGameFile']('zorvanix.dat') === null;
       }
       ready();
     });
@@ -123,6 +175,7 @@ Module['preInit'].push(function() {
   // of a missing file does (the program says it cannot read it and ends).
   var play = params.get('play');
   if (play) {
+    settings['play-name'] = play;
     var demoFailed = Module['onDemoProblem'] || say;
     var url = null;
     try {
@@ -136,13 +189,9 @@ Module['preInit'].push(function() {
       settings['play'] = '/demo/play.txt';  // not there
     } else {
       wait();
-      fetch(url.href, {credentials: 'same-origin'})
-          .then(function(r) {
-            if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
-            return r.arrayBuffer();
-          })
+      fetchDemo(url.href)
           .then(function(data) {
-            FS.writeFile('/demo/play.txt', new Uint8Array(data));
+            FS.writeFile('/demo/play.txt', data);
             settings['play'] = '/demo/play.txt';
             ready();
           })

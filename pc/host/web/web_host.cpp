@@ -41,7 +41,7 @@ WebHost* WebHost::current() {
 WebHost::WebHost(const WebOptions& options)
     : player_(options.player),
       fast_(options.fast && options.player),
-      speaker_(options.fast ? 0 : zx_audio_rate(), options.volume),
+      speaker_(options.fast ? 0 : zx_audio_rate(), options.mute ? 0 : options.volume),
       input_(options.player != nullptr) {
   input_.start_focused(true);
   take_activity();  // a page that starts hidden or without the focus starts paused
@@ -89,7 +89,11 @@ void WebHost::handle_key(Machine& m, bool down, int mods, const char* code, cons
     input_.key_up(place);
     return;
   }
-  switch (input_.key_down(m, place, key_modifiers(mods), layout_symbol(key), now_ms())) {
+  const KeyModifiers km = key_modifiers(mods);
+  // Waiting for the click that takes the pointer back, the game gets no key (the browser's
+  // second Escape would end it); the host's own keys still work.
+  if (pointer_lost_ && host_key_at(place, km) == HostKey::None) return;
+  switch (input_.key_down(m, place, km, layout_symbol(key), now_ms())) {
     case HostKey::ToggleFullscreen:
       zx_fullscreen_toggle();
       break;
@@ -97,6 +101,7 @@ void WebHost::handle_key(Machine& m, bool down, int mods, const char* code, cons
       take_screenshot(m);
       break;
     case HostKey::ReleaseMouse:
+      let_go_ = true;  // the player's own release pauses nothing
       zx_pointer_release();
       break;
     case HostKey::None:
@@ -108,6 +113,30 @@ void WebHost::handle_key(Machine& m, bool down, int mods, const char* code, cons
 void WebHost::take_activity() {
   // A demo played in virtual time goes on whatever the page does.
   if (!fast_) input_.focus(zx_page_active() != 0);
+}
+
+void WebHost::take_lock(Machine& m, bool locked) {
+  if (locked) {
+    pointer_lost_ = false;
+    let_go_ = false;
+  } else if (!player_ && input_.pointer() && !input_.on_screen() && !let_go_) {
+    // The browser let the pointer go (its Escape): the ship could not be steered, so the
+    // game waits for the click that locks it again.
+    pointer_lost_ = true;
+  }
+  input_.pointer_held(m, locked);
+}
+
+int WebHost::pause_reason() const {
+  switch (input_.paused()) {
+    case InputCore::Paused::Key:
+      return kPausedByKey;
+    case InputCore::Paused::Away:
+      return pointer_lost_ ? kPausedPointer : kPausedAway;
+    case InputCore::Paused::No:
+      break;
+  }
+  return pointer_lost_ ? kPausedPointer : 0;
 }
 
 void WebHost::take_events(Machine& m) {
@@ -131,13 +160,16 @@ void WebHost::take_events(Machine& m) {
         input_.button(m, numbers[0], numbers[1] != 0);
         break;
       case EventKind::Lock:
-        input_.pointer_held(m, numbers[0] != 0);
+        take_lock(m, numbers[0] != 0);
         break;
       case EventKind::Activity:
         take_activity();
         break;
       case EventKind::Resize:
         stale_ = true;
+        break;
+      case EventKind::Sound:
+        speaker_.set_volume(numbers[1] != 0 ? 0 : numbers[0]);
         break;
       case EventKind::None:
         break;
@@ -160,10 +192,12 @@ Clock::duration WebHost::hold(Machine& m) {
   zx_audio_hold(1);
   input_.pause_begins(m);
   while (paused() && !stopping_) {
+    zx_paused(pause_reason());
     ask_present(m);
     wait_input(-1);
     take_events(m);
   }
+  zx_paused(0);
   zx_audio_hold(0);
   chain_.reset();  // the game's time stood still: later delays count from now
   return Clock::now() - start;

@@ -27,12 +27,14 @@ struct WebOptions {
   ScriptPlayer* player = nullptr;  // input from a demo instead of the page
   bool fast = false;               // with a player: virtual time, as fast as the page allows
   int volume = 40;                 // 0..100
+  bool mute = false;
 };
 
 // Keys the host keeps for itself, as on the desktop: Alt+Enter full screen, PrintScreen (or
 // F12 where the browser lets it through) a screenshot offered for download, Ctrl+F10 lets
 // the pointer go, Pause stops the game until the next key. While the page is hidden or has
-// lost the focus the game is paused: time stands still inside the wait it is in.
+// lost the focus, or the browser took the pointer back in play, the game is paused: time
+// stands still inside the wait it is in, and the page is told why.
 class WebHost final : public Host {
  public:
   explicit WebHost(const WebOptions& options);
@@ -53,7 +55,9 @@ class WebHost final : public Host {
   static WebHost* current();
 
  private:
-  bool paused() const { return input_.paused() != InputCore::Paused::No; }
+  bool paused() const { return input_.paused() != InputCore::Paused::No || pointer_lost_; }
+  int pause_reason() const;  // for the page: kPausedByKey..., 0 when not paused
+  void take_lock(Machine& m, bool locked);
   // Handles the input that came; holds while the game is paused. Returns how long it held.
   Clock::duration pump(Machine& m);
   void take_events(Machine& m);  // the input that came, without holding
@@ -80,6 +84,9 @@ class WebHost final : public Host {
   Clock::time_point last_return_ = Clock::now();  // when the browser last had a turn
   InputCore input_;  // the pointer counts as held while it is locked to the canvas
   int shots_ = 0;
+  // The browser took the pointer back in play: paused until a click locks it again.
+  bool pointer_lost_ = false;
+  bool let_go_ = false;  // the player let the pointer go (Ctrl+F10)
 
   // The picture as last shown, and the canvas it went into.
   sdl::Scaler scaler_;

@@ -1,5 +1,6 @@
 #include "pc/host/web/web_run.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -26,6 +27,14 @@ std::string setting(const char* name) {
   char text[1024];
   const int n = zx_page_setting(name, text, sizeof text);
   return n < 0 || n >= static_cast<int>(sizeof text) ? std::string() : std::string(text);
+}
+
+// The page's volume (0..100, kept in the browser's storage); the desktop's default otherwise.
+int volume_setting(const std::string& text) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < 0 || v > 100) return WebOptions{}.volume;
+  return static_cast<int>(v);
 }
 
 void saved(const std::string&) {
@@ -61,14 +70,21 @@ int run_in_page(const Program& program) {
   const std::string play = setting("play");
   const std::string record = setting("record");
   const bool fast = !setting("fast").empty();
+  // The demo's name as the page was asked for it, for messages (play is where it was put).
+  const std::string asked = setting("play-name").empty() ? play : setting("play-name");
 
   std::optional<Script> script;
   if (!play.empty()) {
     std::string error;
     const std::optional<std::string> text = read_user_file(play, kMaxScriptBytes, &error);
     ScriptError bad;
-    if (text) script = parse_script(*text, play, &bad);
+    if (text) script = parse_script(*text, asked, &bad);
     if (!script) {
+      if (!text) {
+        // The page's own place for the file means nothing to the visitor: name the demo.
+        const std::size_t at = error.find(play);
+        if (at != std::string::npos) error.replace(at, play.size(), asked);
+      }
       say(text ? bad.message() : error);
       zx_finished(2);
       return 2;
@@ -94,6 +110,8 @@ int run_in_page(const Program& program) {
   WebOptions options;
   options.player = player.get();
   options.fast = fast;
+  options.volume = volume_setting(setting("volume"));
+  options.mute = setting("mute") == "1";
   int status = 0;
   {
     WebHost host(options);

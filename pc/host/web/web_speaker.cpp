@@ -20,6 +20,12 @@ WebSpeaker::WebSpeaker(int rate, int volume) {
   synth_->set_volume(speaker_peak(volume));
 }
 
+void WebSpeaker::set_volume(int volume) {
+  if (!synth_) return;
+  apply_changes();  // what was set before now sounds at the old volume
+  synth_->set_volume(speaker_peak(volume));
+}
+
 std::uint64_t WebSpeaker::timeline_sample(std::uint64_t ms) const {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(tone_sample(ms, synth_->rate())) +
                                     offset_);

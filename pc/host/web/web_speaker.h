@@ -24,6 +24,8 @@ class WebSpeaker {
   // Real time went by while the game's clock stood still (it waits for a key): the tone
   // sounds on, for real_ms more.
   void sound_on(double real_ms);
+  // From the samples rendered next on, as loud as the desktop's speaker at volume (0..100).
+  void set_volume(int volume);
   unsigned tone() const { return tone_; }
   bool active() const { return synth_ != nullptr; }
 
