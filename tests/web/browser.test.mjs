@@ -20,7 +20,7 @@ const env = (name) => {
 const site = env('ZX_SITE');
 const native = env('ZX_NATIVE');
 const source = env('ZX_SOURCE');
-const {chromium} = createRequire(path.join(env('ZX_NPM'), 'package.json'))('playwright-core');
+const {chromium} = createRequire(path.resolve(env('ZX_NPM'), 'package.json'))('playwright-core');
 
 const program = path.join(native, 'app', 'zorvanix');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zx-web-'));
@@ -537,10 +537,14 @@ test('a game running without any wait leaves the page live, and a key still reac
     const pause = () => new Promise((resolve) => setTimeout(resolve, 50));
     await page.evaluate(() => { Module.wakes = []; });
     await page.keyboard.press('F1');
-    // After the mission's opening wipe the frames run: the first turn the host gives the
-    // page without having slept (a wake-up due at 0) marks it.
-    for (const start = Date.now();
-         !(await answer(() => Module.wakes.some((w, i) => i % 2 === 0 && w === 0)));) {
+    // After the mission's opening wipe the frames run: turns the host gives the page without
+    // having slept (wake-ups due at 0), and nothing else, mark it. (A busy machine makes the
+    // wipe's own steps take such a turn now and then.)
+    const framesRun = () => {
+      const due = Module.wakes.filter((w, i) => i % 2 === 0);
+      return due.length >= 40 && due.slice(-40).every((d) => d === 0);
+    };
+    for (const start = Date.now(); !(await answer(framesRun));) {
       assert.ok(Date.now() - start < 15000, 'the frames did not begin');
       await pause();
     }
