@@ -1,4 +1,6 @@
 // Level start: the spiral wipe, the status line, placement and alien generation.
+#include <cstring>
+
 #include "game/game.h"
 #include "game/play.h"
 #include "game/sprites.h"
@@ -20,6 +22,16 @@ const std::uint8_t* wipetile(int back) {
 
 // Two passes of a spiral of 8 x 8 tiles from (96, 88) outwards; the outer ring is gray.
 void spiralwipe() {
+#if defined(ZX_WIPE_ONCE)
+  // The fuzzing build draws the wipe once and then copies what it left on the screen: the
+  // same picture at every level start, whose 2,000 tiles and waits took a fifth of a run.
+  static std::uint8_t picture[grf::kWidth * 192];
+  static bool drawn = false;
+  if (drawn) {
+    std::memcpy(dos::vga_memory(), picture, sizeof picture);
+    return;
+  }
+#endif
   int back = 0;
   for (int pass = 1; pass <= 2; pass++) {
     spiralwalk([&](int x, int y) {
@@ -29,6 +41,10 @@ void spiralwipe() {
     });
     back = 1;
   }
+#if defined(ZX_WIPE_ONCE)
+  std::memcpy(picture, dos::vga_memory(), sizeof picture);
+  drawn = true;
+#endif
 }
 
 void statusline() {
