@@ -183,10 +183,11 @@ TEST(ToneTimeline, ACallbackWaitsForAGameStillBusyAfterTheChangesTime) {
   std::vector<float> got(kTotal);
   timeline.follow(t0, 100);  // in a delay until game time 100
   std::thread game;
-  bool ended = false;
+  bool started = false, ended = false;
   for (std::size_t done = 0; done < kTotal;) {
     const auto now = t0 + microseconds(static_cast<std::int64_t>(done) * 1'000'000 / kRate);
-    if (!game.joinable() && now >= t0 + milliseconds(100)) {
+    if (!started && now >= t0 + milliseconds(100)) {
+      started = true;  // once: the game makes this change only once
       game = std::thread([&timeline] {
         // Busy until the callback waits for it (or, should it never wait, a long while).
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -206,7 +207,8 @@ TEST(ToneTimeline, ACallbackWaitsForAGameStillBusyAfterTheChangesTime) {
     timeline.render(synth, got.data() + done, n, now, false);
     done += n;
   }
-  if (game.joinable()) game.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(timeline.waits(), 1u);  // the one callback that plays the change
   const std::vector<ToneAt> changes = {{tone_sample(100, kRate), 880},
                                        {tone_sample(112, kRate), 0}};
   SquareSynth reference_synth(kRate);
