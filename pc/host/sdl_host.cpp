@@ -99,6 +99,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   host->video_ = Video::open(options.fullscreen, options.scale, error, options.size);
   if (!host->video_) return nullptr;
   host->video_->set_icon(options.icon);
+  host->events_ = std::make_unique<WindowEvents>(host->video_->window());
   host->shot_dir_ = options.screenshot_dir;
   host->note_window_size();
   host->input_ = InputCore(player != nullptr);
@@ -304,8 +305,9 @@ void SdlHost::end_note_if_due() {
 
 Clock::duration SdlHost::pump(Machine& m) {
   pumped_ = time_->now();
+  events_->pump(pumped_, pads_->count() > 0);
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(m, e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(m, e);
   end_note_if_due();
   // Thrown only once the queue is drained, so SDL's event polling is left in order.
   if (closing_) throw ProgramExit{0};

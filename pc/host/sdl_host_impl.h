@@ -10,6 +10,7 @@
 #include "pc/host/sdl_audio.h"
 #include "pc/host/sdl_clock.h"
 #include "pc/host/sdl_controller.h"
+#include "pc/host/sdl_events.h"
 #include "pc/host/sdl_host.h"
 #include "pc/host/sdl_time.h"
 #include "pc/host/sdl_video.h"
@@ -100,6 +101,7 @@ class SdlHost final : public WindowHost {
 
   std::unique_ptr<Session> session_;  // first in, last out
   std::unique_ptr<Video> video_;
+  std::unique_ptr<WindowEvents> events_;  // after the window, gone before it
   std::unique_ptr<Speaker> speaker_;
   InputCore input_;  // before the controllers, which hand it their input
   std::unique_ptr<Controllers> pads_;
