@@ -45,21 +45,54 @@ function serveCopy() {
   }
 }
 
+// The server: python3's static one, and a FILE.stream beside every FILE, sent without its
+// length (to the connection's end); what it sent of each is on its output.
+const serverCode = `
+import http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        asked = self.path.split('?', 1)[0]
+        if not asked.endswith('.stream'):
+            return super().do_GET()
+        path = self.translate_path(asked[:-len('.stream')])
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/octet-stream')
+        self.end_headers()
+        sent = 0
+        with open(path, 'rb') as f:
+            try:
+                while True:
+                    chunk = f.read(1 << 20)
+                    if not chunk:
+                        break
+                    self.wfile.write(chunk)
+                    sent += len(chunk)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+        print('sent', asked, sent, flush=True)
+folder = sys.argv[1]
+server = http.server.ThreadingHTTPServer(
+    ('127.0.0.1', 0), lambda *a: Handler(*a, directory=folder))
+print('serving on port', server.server_address[1], flush=True)
+server.serve_forever()
+`;
+let serverOut = '';
+
 function startServer() {
   return new Promise((resolve, reject) => {
-    server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-                               '--directory', served], {stdio: ['ignore', 'pipe', 'pipe']});
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error('the server did not start: ' + seen)), 30000);
+    server = spawn('python3', ['-u', '-c', serverCode, served], {stdio: ['ignore', 'pipe', 'pipe']});
+    const timer = setTimeout(() => reject(new Error('the server did not start: ' + serverOut)),
+                             30000);
     server.stdout.on('data', (d) => {
-      seen += d;
-      const m = /port (\d+)/.exec(seen);
+      serverOut += d;
+      const m = /port (\d+)/.exec(serverOut);
       if (m) {
         clearTimeout(timer);
         resolve(`http://127.0.0.1:${m[1]}/`);
       }
     });
-    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
+    server.stderr.on('data', () => {});  // its log of requests
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${serverOut}`)));
   });
 }
 
@@ -210,6 +243,8 @@ test('a demo comes from the page\'s own site only; one it cannot play says why; 
     ['nothere.demo', 2, /^Cannot fetch the demo nothere\.demo: 404/],
     ['bad.demo', 2, /^zorvanix: bad\.demo:2: unknown line 'bogus'$/],
     ['huge.demo', 2, /^Cannot fetch the demo huge\.demo: larger than a demo can be \(64 MB/],
+    ['huge.demo.stream', 2,
+     /^Cannot fetch the demo huge\.demo\.stream: larger than a demo can be \(64 MB/],
     [elsewhere + 'end.txt', 2,
      /^Not played: the demo http:\/\/localhost:\d+\/end\.txt is not on this site \(http:\/\/127/],
     ['data:text/plain,end', 2, /^Not played: the demo data:text\/plain,end is not on this site/],
@@ -235,6 +270,9 @@ test('a demo comes from the page\'s own site only; one it cannot play says why; 
       assert.deepEqual(problems, []);
       await page.close();
     }
+    // Sent without its length, the large demo was given up soon after the most a demo can be.
+    const sent = Number(/^sent \/huge\.demo\.stream (\d+)$/m.exec(serverOut)[1]);
+    assert.ok(sent < 100 * 1024 * 1024, `${sent} bytes of the streamed demo were sent`);
   } finally {
     await context.close();
   }
