@@ -2,7 +2,7 @@
 // game's storage. The C++ host calls these; the page (index.html) shows what they report.
 mergeInto(LibraryManager.library, {
   $ZX: {
-    events: [],        // input waiting for the host: [kind, a, b, code, key]
+    events: [],        // input waiting for the host: [kind, a, b, code, key, c]
     wake: null,        // resumes the program when it waits for input
     waitTimer: 0,
     channel: null,     // timers started from its messages are never stretched as nested
@@ -98,6 +98,20 @@ mergeInto(LibraryManager.library, {
     onActivity: function() {
       ZX.push([5, 0, 0, '', '']);
     },
+    // The page's touch controls and game pads (controls.js) hand the host numbers only:
+    // pads plugged in and out, their buttons and axes, and keys by their code.
+    initControls: function() {
+      Module['padEvent'] = function(kind, pad, a, b) {
+        if (kind === 9) ZX.resumeAudio();
+        ZX.push([kind, pad, a, '', '', b]);
+      };
+      Module['keyEvent'] = function(down, code, key) {
+        ZX.resumeAudio();
+        ZX.push([down ? 1 : 2, 0, 0, code, key]);
+      };
+      Module['resumeAudio'] = ZX.resumeAudio;
+      if (window['zxControls']) window['zxControls'].started(Module);
+    },
     // The page makes the context (Module.audioContext, a function that makes it once, with
     // the rate ?rate=N asks for), early, while the program loads.
     resumeAudio: function() {
@@ -149,6 +163,7 @@ mergeInto(LibraryManager.library, {
     // Keys pressed while the program loaded (or started again) were kept by the page.
     var held = Module['takeHeldKeys'] ? Module['takeHeldKeys']() : [];
     for (var i = 0; i < held.length; i++) ZX.onKey(held[i]);
+    ZX.initControls();
   },
 
   zx_now: function() {
@@ -194,7 +209,7 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The oldest input event: its kind (0: none left), two numbers, and KeyboardEvent.code and
+  // The oldest input event: its kind (0: none left), three numbers, and KeyboardEvent.code and
   // .key as text.
   zx_take_event__deps: ['$ZX'],
   zx_take_event: function(numbers, code, key, size) {
@@ -202,6 +217,7 @@ mergeInto(LibraryManager.library, {
     if (!e) return 0;
     HEAP32[numbers >> 2] = e[1];
     HEAP32[(numbers >> 2) + 1] = e[2];
+    HEAP32[(numbers >> 2) + 2] = e[5] || 0;
     stringToUTF8(e[3], code, size);
     stringToUTF8(e[4], key, size);
     return e[0];
@@ -321,6 +337,12 @@ mergeInto(LibraryManager.library, {
   // Tells the page whether the game now blocks for a key (its own screens).
   zx_blocked: function(on) {
     Module['blocked'] = !!on;
+    if (Module['onBlocked']) Module['onBlocked'](!!on);
+  },
+
+  // A line for the page to show over the picture for a moment (the letter chosen on a pad).
+  zx_note: function(text) {
+    if (Module['onNote']) Module['onNote'](UTF8ToString(text));
   },
 
   // Tells the page why the game is paused (1 the Pause key, 2 the page hidden or without

@@ -9,8 +9,8 @@ double zx_now();  // ms, the page's clock
 // These three suspend the program and return to the browser until they are done.
 void zx_wait_page();  // until the storage and a demo asked for are in the program's files
 void zx_sleep_until(double deadline_ms);
-void zx_wait_input(int timeout_ms);  // < 0: until input comes
-int zx_take_event(int* numbers, char* code, char* key, int size);
+void zx_wait_input(int timeout_ms);                                // < 0: until input comes
+int zx_take_event(int* numbers, char* code, char* key, int size);  // numbers: three
 int zx_page_active();
 void zx_request_frame();
 void zx_canvas_size(int* size);
@@ -26,6 +26,7 @@ int zx_page_setting(const char* name, char* out, int size);
 void zx_blocked(int on);
 void zx_paused(int reason);  // kPausedByKey..., 0: play goes on
 void zx_finished(int status);
+void zx_note(const char* text);  // a line to show over the picture for a moment
 }
 
 namespace pc::web {
@@ -40,7 +41,10 @@ enum class EventKind {
   Activity = 5,  // the page was hidden or shown, lost or got the focus
   Lock = 6,      // numbers[0]: 1 when the pointer is now locked to the canvas
   Resize = 7,
-  Sound = 8,  // numbers: the volume 0..100, 1 when muted
+  Sound = 8,       // numbers: the volume 0..100, 1 when muted
+  Pad = 9,         // numbers: pad, 1 plugged in / 0 pulled out
+  PadButton = 10,  // numbers: pad, button (the standard gamepad's number), 1 down / 0 up
+  PadAxis = 11,    // numbers: pad, axis (PadAxis), value
 };
 
 // Why the game is paused, for the page.

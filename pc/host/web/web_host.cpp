@@ -140,7 +140,7 @@ int WebHost::pause_reason() const {
 }
 
 void WebHost::take_events(Machine& m) {
-  int numbers[2] = {0, 0};
+  int numbers[3] = {0, 0, 0};
   char code[kTextSize];
   char key[kTextSize];
   for (;;) {
@@ -171,9 +171,43 @@ void WebHost::take_events(Machine& m) {
       case EventKind::Sound:
         speaker_.set_volume(numbers[1] != 0 ? 0 : numbers[0]);
         break;
+      case EventKind::Pad:
+      case EventKind::PadButton:
+      case EventKind::PadAxis:
+        take_pad_event(m, kind, numbers);
+        break;
       case EventKind::None:
         break;
     }
+  }
+  if (std::string note = input_.take_note(); !note.empty()) zx_note(note.c_str());
+}
+
+// The page's pads (the Gamepad API's standard ones, and the touch controls as one more) are
+// numbers only: the layout is the input core's.
+void WebHost::take_pad_event(Machine& m, EventKind kind, const int* numbers) {
+  const int pad = numbers[0];
+  switch (kind) {
+    case EventKind::Pad:
+      if (numbers[1] != 0)
+        input_.pad_added(pad);
+      else
+        input_.pad_removed(pad);
+      break;
+    case EventKind::PadButton: {
+      const int b = numbers[1];
+      const PadButton button =
+          b >= 0 && b < kPadButtons ? static_cast<PadButton>(b) : PadButton::Other;
+      input_.pad_button(m, pad, button, numbers[2] != 0, now_ms());
+      break;
+    }
+    case EventKind::PadAxis:
+      if (numbers[1] >= 0 && numbers[1] < kPadAxes)
+        input_.pad_axis(pad, static_cast<PadAxis>(numbers[1]),
+                        std::clamp(numbers[2], -32768, 32767));
+      break;
+    default:
+      break;
   }
 }
 

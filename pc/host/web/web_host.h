@@ -1,6 +1,7 @@
 // The web host: the game in a browser page. Waits suspend the program and return to the
 // browser; the picture goes into a canvas at 4 : 3 with sharp pixels, the speaker through
-// Web Audio, input from the page's keyboard and pointer-locked mouse.
+// Web Audio, input from the page's keyboard and pointer-locked mouse, its game pads and its
+// touch controls.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "pc/host/cpu_scaler.h"
 #include "pc/host/input_core.h"
 #include "pc/host/sdl_clock.h"
+#include "pc/host/web/page.h"
 #include "pc/host/web/web_speaker.h"
 #include "pc/machine.h"
 
@@ -61,6 +63,7 @@ class WebHost final : public Host {
   // Handles the input that came; holds while the game is paused. Returns how long it held.
   Clock::duration pump(Machine& m);
   void take_events(Machine& m);  // the input that came, without holding
+  void take_pad_event(Machine& m, EventKind kind, const int* numbers);
   Clock::duration hold(Machine& m);
   void handle_key(Machine& m, bool down, int mods, const char* code, const char* key);
   void take_activity();  // whether the page is shown and has the focus
