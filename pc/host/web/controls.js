@@ -130,7 +130,14 @@
     padEvent(kPad, kTouchPad, 1, 0);
   }
 
+  // The letters take the sticks' room, below the keys.
   function showLetters(on) {
+    var top = 0;
+    root.querySelectorAll('.keys').forEach(function(k) {
+      top = Math.max(top, k.getBoundingClientRect().bottom);
+    });
+    var side = document.getElementById('touch-left').getBoundingClientRect().top;
+    letters.style.marginTop = Math.max(0, top - side) + 'px';
     letters.hidden = !on;
     root.classList.toggle('letters', on);
   }
