@@ -21,13 +21,13 @@ function which(name) {
 
 // ---- the page's size ----
 let raw = 0, packed = 0;
-for (const f of ['index.html', 'zorvanix.js', 'zorvanix.wasm']) {
+for (const f of fs.readdirSync(site)) {  // index.html, its scripts, the .wasm
   const bytes = fs.readFileSync(path.join(site, f));
   raw += bytes.length;
   packed += zlib.gzipSync(bytes, {level: 9}).length;
 }
 const kb = (n) => (n / 1024).toFixed(1);
-row('web page size (index.html, .js, .wasm)', `${kb(raw)} KiB raw, ${kb(packed)} KiB gzipped (${
+row('web page size (every file of the site)', `${kb(raw)} KiB raw, ${kb(packed)} KiB gzipped (${
     packed < 150 * 1024 ? 'met' : 'MISSED'})`, '< 150 KB gzipped');
 
 // ---- a server and a browser ----
