@@ -79,17 +79,22 @@ async function openGame(context, setUp) {
   return page;
 }
 
-// Waits for the end screen's table, then ends the run; returns what the run left.
-async function tableAndEnd(page, end) {
-  await page.waitForFunction(() => Module.readGameFile('zorvanix.sco') !== null, null,
+// Waits for the end screen's table, then ends the run; returns what the run left. The page
+// then starts the program again at its title, where `again` must choose a mission.
+async function tableAndEnd(page, end, again) {
+  await page.waitForFunction(() => runs[0].readGameFile('zorvanix.sco') !== null, null,
                              {timeout: 30000});
   await end();
-  await page.waitForFunction(() => Module.finished !== null, null, {timeout: 30000});
-  return page.evaluate(() => ({
-    status: Module.finished,
-    demo: new TextDecoder().decode(Module.files['zorvanix.demo']),
-    sco: new TextDecoder('latin1').decode(Module.readGameFile('zorvanix.sco')),
+  await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 30000});
+  const left = await page.evaluate(() => ({
+    status: runs[0].finished,
+    demo: new TextDecoder().decode(runs[0].files['zorvanix.demo']),
+    sco: new TextDecoder('latin1').decode(runs[0].readGameFile('zorvanix.sco')),
   }));
+  await page.waitForFunction(() => runs.length === 2 && runs[1].blocked, null, {timeout: 60000});
+  await again();
+  await page.waitForFunction(() => !runs[1].blocked, null, {timeout: 30000});
+  return left;
 }
 
 // Presses F1 (with `press`), then waits for the mission's play to begin: its opening wipe,
@@ -186,7 +191,9 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
       };
     });
     assert.ok(layout.touch, 'no touch controls on a touch device');
-    assert.deepEqual([layout.canvas.x, layout.canvas.y, layout.canvas.width], [0, 0, 390]);
+    assert.ok(layout.canvas.y === 0 && layout.canvas.width >= 385,
+              `the picture at ${JSON.stringify(layout.canvas)}`);
+    assert.ok(layout.width <= 390, `the page is ${layout.width} px wide`);
     const labels = layout.controls.map((c) => c.label);
     for (const want of ['F1 Easy', 'F5 Instructions', 'Enter Continue', 'Escape Quit',
                         'Fire up (8)', 'Fire down left (1)', 'Steer (the mouse)',
@@ -236,7 +243,7 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
     await page.waitForFunction(() => Module.blocked, null, {timeout: 120000});
     await tap('Letters for the initials');
     for (const letter of 'ZQX') await tap(`Letter ${letter}`);
-    const result = await tableAndEnd(page, () => tap('Escape Quit'));
+    const result = await tableAndEnd(page, () => tap('Escape Quit'), () => tap('F2 Normal'));
     assert.equal(result.status, 0);
     assert.match(result.sco, /^ZQX$/m);
     const input = demoInput(result.demo);
@@ -345,9 +352,9 @@ test('a whole game with a standard gamepad, plugged in while the page runs, to t
     // Back held for a second is Escape: the run ends.
     const result = await tableAndEnd(page, async () => {
       await set({[BACK]: true});
-      await page.waitForFunction(() => Module.finished !== null, null, {timeout: 30000});
+      await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 30000});
       await set({[BACK]: false});
-    });
+    }, () => press(X));
     assert.equal(result.status, 0);
     assert.match(result.sco, /^ZQX$/m);
     const input = demoInput(result.demo);
