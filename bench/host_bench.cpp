@@ -2,7 +2,7 @@
 // pacing over a long steady run, CPU use while the picture changes every frame, the cost of a
 // bare wake-up, and the time from launch to the first picture.
 //
-//   zx_bench_host delay|pace|cpu|wake|start [--label TEXT] [--waits N] [--seconds S]
+//   zx_bench_host delay|pace|cpu|wake|start|lead [--label TEXT] [--waits N] [--seconds S]
 //                 [-- run options]
 //
 // The video and audio drivers come from SDL_VIDEODRIVER / SDL_AUDIODRIVER (audio defaults to
@@ -21,6 +21,7 @@
 #include "bench/stats.h"
 #include "pc/dos.h"
 #include "pc/host/sdl_clock.h"
+#include "pc/host/tone_timeline.h"
 #include "pc/run.h"
 
 namespace {
@@ -38,9 +39,10 @@ void graphics_with_grey_ramp() {
   dos::bios_set_dac_block(0, 256, dac.data());
 }
 
-double cpu_seconds() {
+// who: RUSAGE_SELF for the whole program, RUSAGE_THREAD for the calling thread only.
+double cpu_seconds(int who = RUSAGE_SELF) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(who, &u);
   auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return s(u.ru_utime) + s(u.ru_stime);
 }
@@ -144,13 +146,14 @@ void pace_entry() {
 // The machine's floor under the CPU rows: what one bare timed wake-up costs.
 void wake_entry() {
   pc::sdl::use_precise_timers();
-  const double cpu0 = cpu_seconds();
+  // The sleeping thread's own time: SDL's threads run beside it and wake on their own.
+  const double cpu0 = cpu_seconds(RUSAGE_THREAD);
   auto deadline = Clock::now();
   for (int i = 0; i < waits; ++i) {
     deadline += std::chrono::microseconds(2000);
     pc::sdl::sleep_until(deadline);
   }
-  const double us = (cpu_seconds() - cpu0) / waits * 1e6;
+  const double us = (cpu_seconds(RUSAGE_THREAD) - cpu0) / waits * 1e6;
   std::printf("wake_us=%.2f\n", us);
   dos::exit(0);
 }
@@ -187,6 +190,13 @@ void cpu_entry() {
   dos::exit(0);
 }
 
+// How far the live speaker plays behind the game's timeline, for the key-to-sound row.
+void lead_entry() {
+  std::printf("lead_ms=%.1f\n",
+              std::chrono::duration<double, std::milli>(pc::sdl::ToneTimeline::kLead).count());
+  dos::exit(0);
+}
+
 void start_entry() {
   graphics_with_grey_ramp();
   std::uint8_t* vga = dos::vga_memory();
@@ -206,7 +216,7 @@ void start_entry() {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zx_bench_host delay|pace|cpu|wake|start [--label TEXT] [--waits N] "
+               "usage: zx_bench_host delay|pace|cpu|wake|start|lead [--label TEXT] [--waits N] "
                "[--seconds S] [-- run options]\n");
   return 2;
 }
@@ -222,6 +232,7 @@ int main(int argc, char** argv) {
   if (mode == "pace") entry = pace_entry;
   if (mode == "wake") entry = wake_entry;
   if (mode == "start") entry = start_entry;
+  if (mode == "lead") entry = lead_entry;
   if (entry == nullptr) return usage();
 
   std::vector<char*> run_args{argv[0]};

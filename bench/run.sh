@@ -26,6 +26,22 @@ row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }   # a field of zx_bench_spawn's line
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
 verdict() { if below "$1" "$2"; then echo met; else echo MISSED; fi; }
+# CPU time a process has run, all its threads, in ns (0 when it is not there).
+proc_ns() {
+  [ -n "$1" ] || { echo 0; return; }
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f", t }'
+}
+pct_of() { awk -v n="$1" -v w="$2" 'BEGIN { printf "%.2f", n / 1e7 / w }'; }  # ns over w s
+# The sound server's latencies for the playing streams, every half second until stopped:
+# one line of buffer + sink latency in us per look.
+watch_latency() {
+  while :; do
+    pactl list sink-inputs 2>/dev/null | awk '/Buffer Latency/ { b = $3 } /Sink Latency/ {
+      print b + $3 }'
+    sleep 0.5
+  done
+}
+median_of() { sort -n "$1" | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 
 # ---- build ----
 echo "building in $build ..." >&2
@@ -314,8 +330,15 @@ else
     parec_pid=$!
     sleep 0.3
   fi
+  # The X server's and the sound server's time over the same run, and the server's latency.
+  : >"$work/latency"
+  [ "$audio" = pulseaudio ] && { watch_latency >"$work/latency" & latency_pid=$!; }
+  x0=$(proc_ns "$xvfb_pid") p0=$(proc_ns "$pulse_pid") t0=$(date +%s%N)
   out=$(on_x_sound "$spawn" --threads --dir "$run_dir" -- "$game" --play "$demo" \
     --wav "$work/run.wav" 2>>"$log")
+  x_ns=$(($(proc_ns "$xvfb_pid") - x0)) p_ns=$(($(proc_ns "$pulse_pid") - p0))
+  span=$(awk -v a="$t0" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+  [ -n "${latency_pid:-}" ] && { kill "$latency_pid" 2>/dev/null; wait "$latency_pid" 2>/dev/null; }
   if [ "$audio" = pulseaudio ]; then
     sleep 0.3
     kill "$parec_pid" 2>/dev/null
@@ -334,6 +357,28 @@ else
     secs=$(awk -v w="$wall" 'BEGIN { printf "%.0f", w / 1000 }')
     row "CPU while playing in an X window (a whole game, $secs s, Xvfb, sound $audio)" \
       "$pct % of one core, $per_s wake-ups a second ($(verdict "$pct" 1.005))" "$cpu_goal"
+    x_pct=$(pct_of "$x_ns" "$span") p_pct=$(pct_of "$p_ns" "$span")
+    sum_pct=$(awk -v a="$pct" -v b="$x_pct" -v c="$p_pct" 'BEGIN { printf "%.2f", a + b + c }')
+    row "the same run: the X server (the benchmark's Xvfb)" "$x_pct % of one core" \
+      "(none: part of the sum)"
+    if [ "$audio" = pulseaudio ]; then
+      row "the same run: the sound server (the benchmark's PulseAudio, recording the sink too)" \
+        "$p_pct % of one core" "(none: part of the sum)"
+    fi
+    row "the same run: game + X server + sound server" \
+      "$sum_pct % of one core ($(verdict "$sum_pct" 2.505))" "2.5 % of one core or less"
+    lead=$(on_dummy "$bin/zx_bench_host" lead 2>>"$log" | field lead_ms)
+    device_us=$(median_of "$work/latency")
+    if [ -n "$lead" ] && [ -n "$device_us" ]; then
+      key_ms=$(awk -v l="$lead" -v d="$device_us" 'BEGIN { printf "%.1f", l + d / 1000 }')
+      row "key press to tone out of the device: the timeline's lead + the server's latency" \
+        "$lead ms + $(awk -v d="$device_us" 'BEGIN { printf "%.1f", d / 1000 }') ms (median of \
+$(wc -l <"$work/latency") looks: buffer + sink) = $key_ms ms ($(verdict "$key_ms" 40.05))" \
+        "40 ms or less"
+    else
+      row "key press to tone out of the device" "not measured: ${lead:+no latency read}${lead:-\
+zx_bench_host lead failed}" "40 ms or less"
+    fi
     # The same run by thread: the game's own (its frames and presents) and the sound's.
     echo "$out" | sed -n 's/^thread //p' | while read -r tcpu twake tname; do
       tname=${tname#name=}
@@ -380,6 +425,48 @@ else
     else
       row "live speaker against --wav" "not measured: $pulse_why" "every tone equal to the sample"
     fi
+  fi
+fi
+
+# ---- for comparison: a DOS emulator idling at its prompt, in the same X and sound servers ----
+emu_seconds=${ZX_EMU_SECONDS:-30}
+if [ -z "${sum_pct:-}" ]; then
+  row "for comparison: dosbox at its prompt" "not measured: the game's run was not" "(none)"
+elif ! command -v dosbox >/dev/null 2>&1; then
+  row "for comparison: dosbox at its prompt" "not measured: dosbox is not installed" "(none)"
+else
+  mkdir -p "$work/emu"
+  # Its SDL 1.2 names the PulseAudio driver "pulse".
+  HOME=$work/emu DISPLAY="$x_display" SDL_VIDEODRIVER=x11 \
+    SDL_AUDIODRIVER=$([ "$audio" = pulseaudio ] && echo pulse || echo dummy) \
+    dosbox >/dev/null 2>&1 &
+  emu_pid=$!
+  sleep 3  # past its start
+  if kill -0 "$emu_pid" 2>/dev/null; then
+    parec -d zx.monitor --format=s16le --rate=44100 --channels=1 --raw >/dev/null 2>>"$log" &
+    parec_pid=$!
+    e0=$(proc_ns "$emu_pid") x0=$(proc_ns "$xvfb_pid") p0=$(proc_ns "$pulse_pid")
+    w0=$(cat /proc/"$emu_pid"/task/*/status | awk '/^voluntary/ { n += $2 } END { print n }')
+    t0=$(date +%s%N)
+    sleep "$emu_seconds"
+    e_ns=$(($(proc_ns "$emu_pid") - e0)) x_ns=$(($(proc_ns "$xvfb_pid") - x0))
+    p_ns=$(($(proc_ns "$pulse_pid") - p0))
+    w1=$(cat /proc/"$emu_pid"/task/*/status | awk '/^voluntary/ { n += $2 } END { print n }')
+    span=$(awk -v a="$t0" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+    kill "$parec_pid" "$emu_pid" 2>/dev/null
+    wait "$parec_pid" "$emu_pid" 2>/dev/null
+    e_pct=$(pct_of "$e_ns" "$span") ex_pct=$(pct_of "$x_ns" "$span") ep_pct=$(pct_of "$p_ns" "$span")
+    e_sum=$(awk -v a="$e_pct" -v b="$ex_pct" -v c="$ep_pct" 'BEGIN { printf "%.2f", a + b + c }')
+    e_wake=$(awk -v a="$w0" -v b="$w1" -v w="$span" 'BEGIN { printf "%.0f", (b - a) / w }')
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+    row "for comparison: dosbox idling at its prompt ($emu_seconds s, the same Xvfb and sound server)" \
+      "itself $e_pct %, $e_wake wake-ups a second; X server $ex_pct %; sound server $ep_pct %; \
+sum $e_sum %" "(none: the game against it below)"
+    row "the game against dosbox idling (game / dosbox)" \
+      "itself $(ratio "$pct" "$e_pct"), with X and sound $(ratio "$sum_pct" "$e_sum")" \
+      "(none: below 1 is less)"
+  else
+    row "for comparison: dosbox at its prompt" "not measured: it did not start" "(none)"
   fi
 fi
 
