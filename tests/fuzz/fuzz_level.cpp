@@ -65,6 +65,7 @@ bool withinlimits() {
 
 [[noreturn]] void fault(const std::string& what) {
   std::fprintf(stderr, "fuzz_level: %s\n", what.c_str());
+  std::fflush(stderr);
   std::abort();
 }
 
@@ -73,6 +74,14 @@ void checkplay(const char* when) {
 }
 
 }  // namespace
+
+// The reader's messages about a bad file, one or more for most inputs, are written out in
+// blocks rather than a write each (the fuzzer's own lines still flush them).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static char buffer[1 << 16];
+  std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
