@@ -50,6 +50,8 @@ class AtomicFile {
   bool fail(const std::string& reason);
   void discard();
   bool open_stream();
+  bool close_stream();
+  bool replace();  // syncs the temporary and puts it under the target's name
   bool make_temporary(const struct stat* old);
 
   std::string path_;    // as given, for messages

@@ -1,17 +1,9 @@
 #include "pc/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "pc/atomic_file.h"
 #include "pc/machine.h"
+#include "pc/platform.h"
 #include "pc/say.h"
-#include "pc/unique_fd.h"
 
 namespace pc {
 
@@ -28,51 +20,30 @@ std::optional<std::string> read_file(const std::string& path, bool* missing) {
 
 }  // namespace
 
-std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit,
-                                             bool* missing, std::string* error) {
-  *missing = false;
-  auto fail = [&](const char* reason) {
-    *error = "cannot read " + path + ": " + reason;
-    return std::nullopt;
-  };
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno != ENOENT) return fail(std::strerror(errno));
-    *missing = true;
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  std::string contents;
-  char chunk[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::strerror(errno));
-    }
-    if (n == 0) break;
-    if (contents.size() + static_cast<std::size_t>(n) > limit) return fail("file too large");
-    contents.append(chunk, static_cast<std::size_t>(n));
-  }
-  return contents;
-}
-
 std::string join_path(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+  if (platform::is_separator(dir.back())) return dir + name;
+  return dir + platform::separator() + name;
 }
 
+namespace {
+
+// Where the name after the folder starts: after the last separator, or after the root
+// (a drive's "C:" on Windows).
+std::size_t name_start(const std::string& path) {
+  std::size_t at = path.size();
+  while (at > 0 && !platform::is_separator(path[at - 1])) --at;
+  return at > 0 ? at : platform::root_length(path);
+}
+
+}  // namespace
+
 std::string folder_part(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return path.substr(0, name_start(path));
 }
 
 std::string name_part(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return path.substr(name_start(path));
 }
 
 bool is_plain_file_name(std::string_view name) {

@@ -94,8 +94,9 @@ bool write_file_atomically(const std::string& path, const std::string& contents)
 
 // dir/name, or name alone for an empty dir or ".".
 std::string join_path(const std::string& dir, const std::string& name);
-// The two parts of a path: its folder up to and with the last '/' (empty when there is
-// none), and the name after it. "a/b/c": "a/b/" and "c".
+// The two parts of a path: its folder up to and with the last separator ('/', on Windows
+// '\' too; a drive's "C:" is a folder), empty when there is none, and the name after it.
+// "a/b/c": "a/b/" and "c".
 std::string folder_part(const std::string& path);
 std::string name_part(const std::string& path);
 

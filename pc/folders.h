@@ -1,4 +1,5 @@
-// Where the player's files live: the per-user folders of the XDG base directory rules.
+// Where the player's files live: the per-user folders of the XDG base directory rules (on
+// Windows, the roaming application data's zorvanix folder holds both).
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,17 @@ std::optional<std::string> read_user_file(const std::string& path, std::size_t l
 // a pipe, a device or a socket is written into as open_to_write_into() opens it. On
 // failure returns -1 and sets *error to one line without the program's name.
 int create_user_file(const std::string& path, std::string* error);
+
+// Which file a descriptor has open: a new file of this run's is removed only while it is
+// still the one under its name.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+};
+// The id of a regular file open as fd; nullopt for anything else (a pipe, a device).
+std::optional<FileId> regular_file_id(int fd);
+// Removes path when it is still the file of that id; false when it is not, or on failure.
+bool remove_if_same(const std::string& path, const FileId& id);
 
 // Whether an existing thing of this mode is written into as it is (a pipe, a character
 // device, a socket) rather than created or replaced.

@@ -1,8 +1,6 @@
 // The command line: options, the player or recorder, the host, and the run itself.
 #include "pc/run.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "pc/host/sdl_host.h"
 #include "pc/host/sdl_message.h"
 #include "pc/machine.h"
+#include "pc/platform.h"
 #include "pc/png.h"
 #include "pc/say.h"
 #include "pc/script/player.h"
@@ -155,7 +154,7 @@ int play(const Program& program, const Request& request, const GameFolder& folde
 // for a player who started it from a menu and sees no standard error.
 int failed_start(int status, const std::string& said, bool headless) {
   if (status != 0 && !said.empty() &&
-      sdl::start_failure_box_wanted(headless, isatty(STDERR_FILENO) != 0,
+      sdl::start_failure_box_wanted(headless, platform::stderr_is_terminal(),
                                     std::getenv("ZX_NO_MESSAGE_BOX")))
     sdl::show_start_failure(said);
   return status;
@@ -270,6 +269,7 @@ int remember_window(SettingsFile* file, const WindowState& start, const WindowSt
 
 int run(int argc, char** argv, const Program& program) {
   set_program_name(program.name);
+  platform::use_binary_standard_streams();
   auto said = std::make_optional<SaidLines>();  // until the window is open
   Request request;
   if (const auto status = read_request(argc, argv, program, &request))

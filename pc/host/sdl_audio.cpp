@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/platform.h"
 #include "pc/say.h"
 #include "pc/wav.h"
 
@@ -44,7 +45,7 @@ Speaker::Speaker(int volume, bool mute) : peak_(speaker_peak(volume)) {
   // whenever the machine is busy, each time putting the sound further behind. A longer one
   // keeps the stream whole; the callbacks stay as short (and the timeline's lead as small).
   // Set here, before any other thread reads the environment; the user's own setting wins.
-  setenv("PULSE_LATENCY_MSEC", "40", 0);
+  platform::set_environment("PULSE_LATENCY_MSEC", "40", false);
   opener_ = SDL_CreateThread(&Speaker::open_thread, "zorvanix audio", this);
   if (!opener_) open();  // no thread: open it here, a little later first picture
 }

@@ -12,6 +12,7 @@
 #include "pc/host/sdl_input.h"
 #include "pc/host/sdl_shot.h"
 #include "pc/host/video_driver.h"
+#include "pc/platform.h"
 #include "pc/say.h"
 #include "pc/script/player.h"
 
@@ -63,12 +64,12 @@ std::unique_ptr<Session> Session::start(std::string* error) {
   // so the C locale is enough while the video starts.
   const char* lc = std::getenv("LC_ALL");
   const std::optional<std::string> saved_lc = lc ? std::optional<std::string>(lc) : std::nullopt;
-  setenv("LC_ALL", "C", 1);
+  platform::set_environment("LC_ALL", "C", true);
   const int failed = SDL_Init(SDL_INIT_VIDEO);
   if (saved_lc)
-    setenv("LC_ALL", saved_lc->c_str(), 1);
+    platform::set_environment("LC_ALL", saved_lc->c_str(), true);
   else
-    unsetenv("LC_ALL");
+    platform::unset_environment("LC_ALL");
   if (failed != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/files.h"
+#include "pc/platform.h"
 #include "pc/png.h"
 #include "pc/say.h"
 
@@ -17,7 +18,7 @@ std::optional<std::string> save_screenshot(const Machine& m, const std::string& 
     char name[32];
     std::snprintf(name, sizeof name, "%s-%04d.png", ZX_NAME, n);
     const std::string path = join_path(dir, name);
-    std::FILE* f = std::fopen(path.c_str(), "wbx");
+    std::FILE* f = platform::create_new_file(path);
     if (!f) {
       if (errno == EEXIST) continue;
       say("cannot write " + path + ": " + std::strerror(errno));

@@ -1,6 +1,5 @@
 #include "pc/script/recorder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,10 +23,8 @@ namespace {
 class FileRecorder final : public DemoRecorder {
  public:
   // made: the file was created for this demo (a regular file, not a pipe or a device).
-  FileRecorder(std::FILE* f, std::string path, bool made) : f_(f), path_(std::move(path)) {
-    struct stat st {};
-    if (made && ::fstat(::fileno(f_), &st) == 0) made_ = st;
-  }
+  FileRecorder(std::FILE* f, std::string path, std::optional<FileId> made)
+      : f_(f), path_(std::move(path)), made_(made) {}
   ~FileRecorder() override {
     if (f_) std::fclose(f_);
   }
@@ -128,16 +125,14 @@ class FileRecorder final : public DemoRecorder {
     const int err = errno;
     if (f_) std::fclose(std::exchange(f_, nullptr));
     std::string removed;
-    struct stat named {};
-    if (made_ && ::lstat(path_.c_str(), &named) == 0 && named.st_dev == made_->st_dev &&
-        named.st_ino == made_->st_ino && ::unlink(path_.c_str()) == 0)
+    if (made_ && remove_if_same(path_, *made_))
       removed = " (removed: a demo cut short would not replay)";
     say(std::string(what) + " demo " + path_ + ": " + std::strerror(err) + removed);
   }
 
   std::FILE* f_;
   std::string path_;
-  std::optional<struct stat> made_;
+  std::optional<FileId> made_;
   std::uint64_t wait_ = UINT64_MAX;
   int buttons_ = 0;
   bool failed_ = false;
@@ -151,7 +146,9 @@ std::unique_ptr<DemoRecorder> DemoRecorder::create(const std::string& path, std:
   // slip of the name); a pipe or device is written only when something reads from it.
   std::string reason;
   const int fd = create_user_file(path, &reason);
-  std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  // Never an existing file: a regular file is one this run made.
+  const std::optional<FileId> made = fd >= 0 ? regular_file_id(fd) : std::nullopt;
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) {
       reason = "cannot write " + path + ": " + std::strerror(errno);
@@ -160,8 +157,6 @@ std::unique_ptr<DemoRecorder> DemoRecorder::create(const std::string& path, std:
     if (error) *error = "--record: " + reason;
     return nullptr;
   }
-  struct stat st {};
-  const bool made = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);  // never an existing file
   auto rec = std::make_unique<FileRecorder>(f, path, made);
   rec->start(seed);
   return rec;

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "pc/unique_fd.h"
+#include "pc/posix/unique_fd.h"
 
 namespace pc {
 
@@ -156,6 +156,18 @@ int create_user_file(const std::string& path, std::string* error) {
   const int fd_into = open_to_write_into(path, &reason);
   if (fd_into < 0) *error = "cannot write " + path + ": " + reason;
   return fd_into;
+}
+
+std::optional<FileId> regular_file_id(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool remove_if_same(const std::string& path, const FileId& id) {
+  struct stat named {};
+  return ::lstat(path.c_str(), &named) == 0 && static_cast<std::uint64_t>(named.st_dev) == id.device &&
+         static_cast<std::uint64_t>(named.st_ino) == id.index && ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace pc
