@@ -31,6 +31,8 @@ struct FileId {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
 };
+// The id of what is under path, links followed; nullopt when nothing is.
+std::optional<FileId> file_id(const std::string& path);
 // The id of a regular file open as fd; nullopt for anything else (a pipe, a device).
 std::optional<FileId> regular_file_id(int fd);
 // Removes path when it is still the file of that id; false when it is not, or on failure.

@@ -1,11 +1,10 @@
 #include "pc/host/own_files.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "pc/files.h"
+#include "pc/user_files.h"
 
 namespace pc {
 
@@ -31,12 +30,10 @@ fs::path resolved(const std::string& path) {
 }  // namespace
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  const bool a_there = ::stat(a.c_str(), &sa) == 0;
-  const bool b_there = ::stat(b.c_str(), &sb) == 0;
-  if (a_there && b_there) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  if (a_there || b_there) return false;
+  const std::optional<FileId> ia = file_id(a);
+  const std::optional<FileId> ib = file_id(b);
+  if (ia && ib) return ia->device == ib->device && ia->index == ib->index;
+  if (ia || ib) return false;
   return resolved(a) == resolved(b);
 }
 

@@ -158,6 +158,12 @@ int create_user_file(const std::string& path, std::string* error) {
   return fd_into;
 }
 
+std::optional<FileId> file_id(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::optional<FileId> regular_file_id(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -166,7 +172,8 @@ std::optional<FileId> regular_file_id(int fd) {
 
 bool remove_if_same(const std::string& path, const FileId& id) {
   struct stat named {};
-  return ::lstat(path.c_str(), &named) == 0 && static_cast<std::uint64_t>(named.st_dev) == id.device &&
+  return ::lstat(path.c_str(), &named) == 0 &&
+         static_cast<std::uint64_t>(named.st_dev) == id.device &&
          static_cast<std::uint64_t>(named.st_ino) == id.index && ::unlink(path.c_str()) == 0;
 }
 
