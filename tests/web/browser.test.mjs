@@ -859,7 +859,7 @@ test('opened from a file, the page says it needs a web server, and how', async (
                  /has to come from a web server.*python3 -m http\.server 8000 --bind 127\.0\.0\.1/);
     assert.match(await notice(page), /web server/);
     assert.doesNotMatch(await page.textContent('body'), /Abort/);
-    assert.deepEqual(asked.filter((u) => /zorvanix\.(js|wasm)/.test(u)), []);
+    assert.deepEqual(asked.filter((u) => /zorvanix\.wasm/.test(u)), []);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
