@@ -1,24 +1,65 @@
 #include "pc/host/sdl_controller.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
+#include "pc/files.h"
 #include "pc/say.h"
 
 namespace pc::sdl {
 
 namespace {
 
-// Hands the mapping file, when there is one, to SDL. Only a regular file: SDL would take
-// a folder's size as a length to allocate, and a named pipe would hold the start.
+// SDL's reason for refusing a mapping, without the copy of the line it ends with (the line
+// is shown quoted) and with no control byte left to reach a terminal.
+std::string sdl_reason() {
+  std::string reason = SDL_GetError();
+  if (const auto from = reason.find(" from "); from != std::string::npos) reason.resize(from);
+  for (char& c : reason)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return reason;
+}
+
+// Hands each mapping of text to SDL, as SDL's own file reader would (a line for another
+// platform is left out), and names the lines SDL refuses: the first few, then their count.
+void add_mapping_lines(std::string_view text, const std::string& source) {
+  const std::string platform = std::string("platform:") + SDL_GetPlatform() + ",";
+  int line_number = 0;
+  int bad_lines = 0;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.find("platform:") != std::string_view::npos &&
+        line.find(platform) == std::string_view::npos)
+      continue;
+    if (SDL_GameControllerAddMapping(std::string(line).c_str()) >= 0) continue;
+    if (++bad_lines <= kShownBadMappings)
+      say(source + ":" + std::to_string(line_number) + ": not a controller mapping (" +
+          sdl_reason() + "): " + quoted(line));
+  }
+  if (bad_lines > kShownBadMappings)
+    say(source + ": " + std::to_string(bad_lines - kShownBadMappings) +
+        (bad_lines - kShownBadMappings == 1 ? " more line" : " more lines") +
+        " that are not controller mappings");
+}
+
+// The mapping file, when there is one, read by us with a cap on its size (SDL would read a
+// file of any size whole), then its lines handed to SDL.
 void add_mappings(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return;
-  if (!S_ISREG(st.st_mode))
-    say("cannot read the controller mappings in " + path + ": not a regular file");
-  else if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
-    say("cannot read the controller mappings in " + path + ": " + SDL_GetError());
+  if (path.empty()) return;
+  bool missing = false;
+  std::string error;
+  const std::optional<std::string> text =
+      read_regular_file(path, kMaxMappingBytes, &missing, &error);
+  if (text)
+    add_mapping_lines(*text, path);
+  else if (!missing)
+    say(error + "; the controller mappings in it are not used");
 }
 
 constexpr std::pair<SDL_GameControllerAxis, PadAxis> kAxes[] = {
@@ -80,6 +121,10 @@ Controllers::Controllers(const std::string& mapping_file, bool rumble, InputCore
     return;
   }
   started_ = true;
+  // SDL has taken the environment's mappings already, ignoring the lines it could not read:
+  // they are handed over again here only to name those.
+  if (const char* env = std::getenv("SDL_GAMECONTROLLERCONFIG"))
+    add_mapping_lines(env, "SDL_GAMECONTROLLERCONFIG");
   add_mappings(mapping_file);
   // Those already there; later ones come as events.
   for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);

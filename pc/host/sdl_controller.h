@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@
 namespace pc::sdl {
 
 inline constexpr std::uint64_t kRumbleMs = 300;
+// The largest mapping file read. The community's database of mappings is about a third of
+// this; a larger file is named and left out.
+inline constexpr std::size_t kMaxMappingBytes = 1024 * 1024;
+// Bad mapping lines named one by one; the rest are counted in one line.
+inline constexpr int kShownBadMappings = 5;
 
 // A standard pad's name for one of SDL's controller buttons (PadButton::Other for those it
 // does not name).

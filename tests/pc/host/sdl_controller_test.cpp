@@ -427,13 +427,85 @@ TEST_F(ControllerTest, MappingsFromTheEnvironmentAndTheFile) {
     auto host = open(options);
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(host);
-    EXPECT_EQ(
-        said.rfind("zorvanix: cannot read the controller mappings in " + dir.string() + ": ", 0),
-        0u)
-        << said;
+    EXPECT_EQ(said.rfind("zorvanix: cannot read " + dir.string() + ": ", 0), 0u) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
   fs::remove_all(dir);
+}
+
+// A mapping file is read with a cap on its size, and the lines SDL cannot take, in the file
+// or in the environment, are named: the first few, then their count. A good line among them
+// still makes the joystick a controller.
+TEST_F(ControllerTest, MappingsTooLargeOrBadAreNamed) {
+  zxtest::TempDir dir;
+  std::string guid;
+  {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    VirtualPad probe("plain stick", SDL_JOYSTICK_TYPE_UNKNOWN);
+    guid = probe.guid_text();
+    probe.unplug();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+  const std::string good = guid + ",plain stick,a:b0,leftx:a0,lefty:a1,platform:Linux,\n";
+  const std::string other_platform = "03000000deadbeef0000000000000000,x,a:b0,platform:Windows,\n";
+  struct Case {
+    const char* name;
+    std::string file;               // the mapping file's contents
+    const char* env;                // SDL_GAMECONTROLLERCONFIG, or none
+    bool controller;                // the pad is a controller
+    int lines;                      // lines on standard error
+    std::vector<std::string> said;  // parts of them
+  };
+  std::string bad_lines = good;
+  for (int i = 0; i < 7; ++i) bad_lines += "nonsense\x1b[2J\n";
+  std::string at_cap = good;
+  at_cap += "#" + std::string(kMaxMappingBytes - at_cap.size() - 2, 'x') + "\n";
+  const Case cases[] = {
+      {"good, another platform's line left out",
+       "# mine\n" + other_platform + good,
+       nullptr,
+       true,
+       0,
+       {}},
+      {"exactly the largest", at_cap, nullptr, true, 0, {}},
+      {"one byte larger", at_cap + "\n", nullptr, false, 1, {"file too large"}},
+      {"bad lines",
+       bad_lines,
+       nullptr,
+       true,
+       6,
+       {":2: not a controller mapping", "'nonsense\\x1b[2J'", ":6: not a controller mapping",
+        ": 2 more lines that are not controller mappings"}},
+      {"garbage in the environment",
+       "",
+       "garbage",
+       false,
+       1,
+       {"SDL_GAMECONTROLLERCONFIG:1: not a controller mapping"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdlOptions options;
+    options.controller_mappings = (dir.path / "gamecontrollerdb.txt").string();
+    if (!c.file.empty()) std::ofstream(options.controller_mappings, std::ios::binary) << c.file;
+    if (c.env) setenv("SDL_GAMECONTROLLERCONFIG", c.env, 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    auto pad = std::make_unique<VirtualPad>("plain stick", SDL_JOYSTICK_TYPE_UNKNOWN);
+    ASSERT_TRUE(pad->ok()) << pad->error;
+    testing::internal::CaptureStderr();
+    auto host = open(options);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    fs::remove(options.controller_mappings);
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->controllers().count(), c.controller ? 1 : 0) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.lines) << said;
+    for (const std::string& part : c.said) EXPECT_NE(said.find(part), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    host.reset();
+    pad.reset();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
 }
 
 // Plays a whole game with a controller alone, looking at the play as a person looks at the
