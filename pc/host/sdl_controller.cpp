@@ -56,10 +56,13 @@ void add_mappings(const std::string& path) {
   std::string error;
   const std::optional<std::string> text =
       read_regular_file(path, kMaxMappingBytes, &missing, &error);
-  if (text)
+  if (text) {
     add_mapping_lines(*text, path);
-  else if (!missing)
-    say(error + "; the controller mappings in it are not used");
+  } else if (!missing) {
+    const std::string prefix = "cannot read " + path + ": ";
+    if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
+    say("cannot read the controller mappings in " + path + ": " + error);
+  }
 }
 
 constexpr std::pair<SDL_GameControllerAxis, PadAxis> kAxes[] = {

@@ -427,7 +427,10 @@ TEST_F(ControllerTest, MappingsFromTheEnvironmentAndTheFile) {
     auto host = open(options);
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(host);
-    EXPECT_EQ(said.rfind("zorvanix: cannot read " + dir.string() + ": ", 0), 0u) << said;
+    EXPECT_EQ(
+        said.rfind("zorvanix: cannot read the controller mappings in " + dir.string() + ": ", 0),
+        0u)
+        << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
   fs::remove_all(dir);
