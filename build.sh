@@ -14,7 +14,7 @@
 #                               of static files, build-web/site
 #   ./build.sh windows          install MinGW-w64 and wine, cross-build SDL2 and GoogleTest
 #                               for Windows from Debian's sources (once, into a cache), and
-#                               configure the Windows build in build-windows
+#                               cross-build the game in build-windows (app/zorvanix.exe)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -104,15 +104,15 @@ build_web() {
 }
 
 # The Windows build's folder, configured with the MinGW-w64 toolchain file and the cached
-# libraries. The game's sources do not build for Windows until the PC layer has its
-# platform seam; the tests need it too.
-configure_windows() {
+# libraries, and the game cross-built there. The unit tests are not in it yet.
+build_windows() {
   install_missing "${windows_packages[@]}"
   local prefixes
   prefixes=$("$here/tools/windows/deps.sh" "$here/build-windows" | paste -sd ';')
   say "configuring the Windows build (MinGW-w64) in build-windows"
   configure build-windows -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows/mingw64.cmake" \
     -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=OFF -DZX_BENCH=OFF
+  cmake --build "$here/build-windows" -j"$jobs"
 }
 
 # The browser test: playwright-core as tests/web/package-lock.json pins it, then the test,
@@ -139,9 +139,10 @@ check_tidy() {
   say "bug-finding checks (clang-tidy) on pc/, app/, tools/, bench/ and the golden tools"
   local log
   log=$(mktemp)
-  # The web host's own files build with emscripten only (./build.sh web), not in this build.
+  # The web host's own files build with emscripten only (./build.sh web), the Windows ones
+  # with MinGW-w64 only (./build.sh windows), not in this build.
   if ! find "$here/pc" "$here/app" "$here/tools" "$here/bench" "$here/tests/golden" \
-    -name '*.cpp' ! \( -path "$here/pc/host/web/*" ! -name web_keys.cpp \) \
+    -name '*.cpp' ! \( -path "$here/pc/host/web/*" ! -name web_keys.cpp \) ! -path "$here/pc/windows/*" \
     ! -name web_main.cpp -print0 |
     xargs -0 -r -n 1 -P "$jobs" "$(tool clang-tidy)" -p "$here/$1" --quiet >"$log" 2>&1; then
     grep -v -e 'warnings generated' -e '^Suppressed ' -e '^Use -header-filter' "$log" >&2
@@ -201,6 +202,9 @@ case "$cmd" in
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     (cd "$here/build" && ctest --output-on-failure -j"$jobs")
     check_tidy build
+    say "Windows build: the golden demos played by the .exe under wine"
+    build_windows
+    "$here/tests/windows/golden.sh" "$here/build-windows" "$here/build"
     build_web
     test_web
     say "fuzzing the script, level-file and high-score readers"
@@ -232,7 +236,7 @@ case "$cmd" in
     say "the page is in build-web/site; serve it with: python3 -m http.server -d build-web/site"
     ;;
   windows)
-    configure_windows
+    build_windows
     ;;
   *)
     say "usage: ./build.sh play|test|build|lint|package|golden|web|windows"
