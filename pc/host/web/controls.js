@@ -34,26 +34,20 @@
   var letters = null;
   var touchOn = false;
 
-  // [code, key, what the game calls it, shown text, only on the game's screens]
-  var leftKeys = [
-    ['F1', 'F1', 'F1 Easy', 'F1', true], ['F2', 'F2', 'F2 Normal', 'F2', true],
-    ['F3', 'F3', 'F3 Hard', 'F3', true], ['F4', 'F4', 'F4 Your choice', 'F4', true],
-    ['F5', 'F5', 'F5 Instructions', 'F5', true],
-  ];
-  var rightKeys = [
-    ['Enter', 'Enter', 'Enter Continue', 'Enter', true],
-    ['Escape', 'Escape', 'Escape Quit', 'Esc', false],
-    ['Pause', 'Pause', 'Pause', 'Pause', false],
-  ];
+  // [code, what the game calls it, text shown, key]: the keys of the game's screens, then
+  // two for play as well. The text and the key are the code unless given.
+  var leftKeys = [['F1', 'F1 Easy'], ['F2', 'F2 Normal'], ['F3', 'F3 Hard'],
+                  ['F4', 'F4 Your choice'], ['F5', 'F5 Instructions']];
+  var rightKeys = [['Enter', 'Enter Continue']];
+  var playKeys = [['Escape', 'Escape Quit', 'Esc'], ['Pause', 'Pause']];
   // The fire pad's eight ways, clockwise from up, each with its number pad key.
   var ways = ['up', 'up right', 'right', 'down right', 'down', 'down left', 'left', 'up left'];
-  var wayKeys = ['8', '9', '6', '3', '2', '1', '4', '7'];
-  var arrows = ['\u2191', '\u2197', '\u2192', '\u2198', '\u2193', '\u2199', '\u2190', '\u2196'];
+  var wayKeys = '89632147';
 
-  function keyButton(k) {
-    var b = element('button', k[4] ? 'screen-key' : '', k[2], k[3]);
+  function keyButton(k, screen) {
+    var b = element('button', screen ? 'screen-key' : '', k[1], k[2] || k[0]);
     b.dataset.code = k[0];
-    b.dataset.key = k[1];
+    b.dataset.key = k[3] || k[0];
     return b;
   }
 
@@ -62,8 +56,9 @@
     left.id = 'touch-left';
     right.id = 'touch-right';
     var keysL = element('div', 'keys'), keysR = element('div', 'keys');
-    leftKeys.forEach(function(k) { keysL.appendChild(keyButton(k)); });
-    rightKeys.forEach(function(k) { keysR.appendChild(keyButton(k)); });
+    leftKeys.forEach(function(k) { keysL.appendChild(keyButton(k, true)); });
+    rightKeys.forEach(function(k) { keysR.appendChild(keyButton(k, true)); });
+    playKeys.forEach(function(k) { keysR.appendChild(keyButton(k, false)); });
     var abc = element('button', 'screen-key', 'Letters for the initials', 'A-Z');
     abc.dataset.toggle = 'letters';
     keysR.appendChild(abc);
@@ -83,7 +78,8 @@
     fire.dataset.stick = '2';
     fire.dataset.full = '1';
     ways.forEach(function(w, i) {
-      var s = element('span', 'way', 'Fire ' + w + ' (' + wayKeys[i] + ')', arrows[i]);
+      var s = element('span', 'way', 'Fire ' + w + ' (' + wayKeys[i] + ')',
+                      String.fromCharCode(0x2190 + [1, 7, 2, 8, 3, 9, 0, 6][i]));
       s.setAttribute('role', 'button');
       var a = i * Math.PI / 4;
       s.style.left = (50 + 36 * Math.sin(a)).toFixed(1) + '%';
@@ -107,9 +103,9 @@
     letters.hidden = true;
     for (var c = 65; c <= 90; c++) {
       var ch = String.fromCharCode(c);
-      letters.appendChild(keyButton(['Key' + ch, ch.toLowerCase(), 'Letter ' + ch, ch, true]));
+      letters.appendChild(keyButton(['Key' + ch, 'Letter ' + ch, ch, ch.toLowerCase()], true));
     }
-    letters.appendChild(keyButton(['Space', ' ', 'Space', 'Space', true]));
+    letters.appendChild(keyButton(['Space', 'Space', 'Space', ' '], true));
     var close = element('button', 'close', 'Close the letters', 'Close');
     close.dataset.toggle = 'letters';
     letters.appendChild(close);
