@@ -322,7 +322,8 @@ test('a whole game with a standard gamepad, plugged in while the page runs, to t
     await set({}, {2: 0, 3: 0});
     // Start pauses: the game stands still until a button goes on with it.
     await press(START);
-    await page.waitForTimeout(200);  // a sleep begun before ends first
+    await page.waitForFunction(() => /^paused/.test(document.getElementById('notice').textContent),
+                               null, {timeout: 30000});
     await page.evaluate(() => { Module.wakes = []; });
     await page.waitForTimeout(1000);
     assert.equal(await page.evaluate(() => Module.wakes.length), 0, 'the game went on paused');
