@@ -1,6 +1,8 @@
 // The port's command line and the run of one program on the PC.
 #pragma once
 
+#include <cstdint>
+
 #include "pc/icon.h"
 
 namespace pc {
@@ -10,6 +12,9 @@ struct Program {
   const char* version;  // shown by --version
   void (*entry)();      // the DOS program's main; ends by dos::exit or by the host
   SpriteIcon icon{};    // the window's icon; none when its sprite is null
+  // The program's 6 x 6 font, 36 bytes a glyph for '0'..'Z', for the notes the window draws
+  // over the picture; none: they are in the window's title alone.
+  const std::uint8_t* font = nullptr;
 };
 
 // Parses the options, builds the machine and the host (sdl, or headless), runs the program

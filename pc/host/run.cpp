@@ -284,6 +284,10 @@ int run(int argc, char** argv, const Program& program) {
       options.headless ? std::string() : settings_path(folder_environment()), &options);
   const GameFolder folder = game_folder(options, playing);
   options.sdl.icon = program.icon;
+  options.sdl.note_font = program.font;
+  // A player who started the game from a menu sees no standard error: the window says it too.
+  if (!folder.saving && !playing)
+    options.sdl.start_note = "playing without saving: the game's folder cannot be made";
   if (folder.saving)
     options.sdl.screenshot_dir = join_path(folder.dir, kScreenshotFolder);
   else if (!options.out.empty())

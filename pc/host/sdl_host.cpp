@@ -102,6 +102,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   host->video_->set_icon(options.icon);
   host->events_ = std::make_unique<WindowEvents>(host->video_->window());
   host->shot_dir_ = options.screenshot_dir;
+  host->note_font_ = NoteFont{options.note_font};
   host->note_window_size();
   host->input_ = InputCore(player != nullptr);
   host->input_.start_focused(SDL_GetWindowFlags(host->video_->window()) & SDL_WINDOW_INPUT_FOCUS);
@@ -111,6 +112,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   host->pads_ =
       std::make_unique<Controllers>(options.controller_mappings, options.rumble, host->input_);
   use_precise_timers();
+  if (!options.start_note.empty()) host->show_note(options.start_note, kStartNoteTime);
   return host;
 }
 
@@ -152,11 +154,26 @@ void SdlHost::follow_input(Machine& m) {
   if (std::string note = input_.take_note(); !note.empty()) show_note(note);
 }
 
-void SdlHost::update_title() {
-  std::string title = window_title(paused(), note_);
-  if (title == title_) return;
-  title_ = std::move(title);
-  SDL_SetWindowTitle(video_->window(), title_.c_str());
+void SdlHost::update_notes() {
+  switch (paused()) {
+    case Paused::No:
+      notes_.clear(NoteKind::Paused);
+      break;
+    case Paused::Away:
+      notes_.show(NoteKind::Paused, "paused", std::nullopt);
+      break;
+    case Paused::Key:
+      notes_.show(NoteKind::Paused, "paused: press a key", std::nullopt);
+      break;
+  }
+  // The title keeps them too, for the desktop's task bar and dock.
+  if (std::string title = window_title(paused(), notes_.text(NoteKind::Message)); title != title_) {
+    title_ = std::move(title);
+    SDL_SetWindowTitle(video_->window(), title_.c_str());
+  }
+  if (notes_.generation() == notes_drawn_) return;
+  notes_drawn_ = notes_.generation();
+  video_->set_notes(note_image(notes_.texts(), note_font_));
 }
 
 void SdlHost::handle_window(const SDL_WindowEvent& e) {
@@ -272,36 +289,38 @@ void SdlHost::note_window_size() {
 
 void SdlHost::take_screenshot(const Machine& m) {
   if (shot_dir_.empty()) {
-    if (player_)
+    if (player_) {
       say("no screenshot: a demo being played writes only into --out");
-    else
+      show_note("no screenshot: a demo writes only into --out");
+    } else {
       say("no screenshot: playing without saving, as the game's folder could not be made");
+      show_note("no screenshot: playing without saving");
+    }
     return;
   }
   std::string error;
   if (!make_folders(shot_dir_, &error)) {
     say("cannot write screenshots in " + shot_dir_ + ": " + error);
+    show_note("no screenshot: its folder cannot be made");
     return;
   }
   const auto path = save_screenshot(m, shot_dir_);
-  if (!path) return;
+  if (!path) {
+    show_note("no screenshot: it could not be written");
+    return;
+  }
   std::printf("%s\n", path->c_str());
   std::fflush(stdout);
   show_note("saved " + name_part(*path));
 }
 
-void SdlHost::show_note(const std::string& note) {
-  constexpr auto kNoteTime = std::chrono::seconds(2);
-  note_ = note;
-  note_until_ = time_->now() + kNoteTime;
-  update_title();
+void SdlHost::show_note(const std::string& note, milliseconds time) {
+  notes_.show(NoteKind::Message, note, now_ms() + static_cast<std::uint64_t>(time.count()));
+  update_notes();
 }
 
 void SdlHost::end_note_if_due() {
-  if (!note_until_ || time_->now() < *note_until_) return;
-  note_.clear();
-  note_until_.reset();
-  update_title();
+  if (notes_.expire(now_ms())) update_notes();
 }
 
 Clock::duration SdlHost::pump(Machine& m) {
@@ -323,7 +342,7 @@ Clock::duration SdlHost::hold(Machine& m) {
   speaker_->set_paused(true);
   input_.pause_begins(m);
   follow_input(m);
-  update_title();
+  update_notes();
   while (paused() != Paused::No) {
     present_if_due(m);
     SDL_Event e;
@@ -332,14 +351,14 @@ Clock::duration SdlHost::hold(Machine& m) {
       while (SDL_PollEvent(&e)) handle(m, e);
     }
     end_note_if_due();
-    update_title();
+    update_notes();
     if (closing_) throw ProgramExit{0};
   }
   speaker_->set_paused(false);
   const Clock::duration held = time_->now() - start;
   chain_.shift(held);  // the game's time stood still: its timeline moves on by the pause
   follow_input(m);
-  update_title();
+  update_notes();
   return held;
 }
 
@@ -351,7 +370,7 @@ int SdlHost::event_timeout(const Machine& m) const {
     timeout = timeout < 0 ? ms : std::min(timeout, ms);
   };
   if (video_->needs_present(m)) until(present_due());
-  if (note_until_) until(*note_until_);
+  if (const auto end = notes_.next_end()) until(opened_ + milliseconds(*end));
   if (const auto due = input_.next_due()) until(opened_ + milliseconds(*due));
   return timeout;
 }
@@ -415,7 +434,7 @@ void SdlHost::sleep(Clock::time_point t) {
 
 Clock::time_point SdlHost::next_moment(const Machine& m, Clock::time_point until) const {
   Clock::time_point at = pumped_ + kRunAheadPump;
-  if (note_until_) at = std::min(at, *note_until_);
+  if (const auto end = notes_.next_end()) at = std::min(at, opened_ + milliseconds(*end));
   if (const auto due = input_.next_due()) at = std::min(at, opened_ + milliseconds(*due));
   // Asked last, and only when it counts: comparing the picture costs more than the rest.
   const auto present = pacer_.due_from();

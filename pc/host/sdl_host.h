@@ -1,6 +1,7 @@
 // The desktop host: a window, the speaker through the audio device, real input, real time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ struct SdlOptions {
   std::string screenshot_dir;       // where the screenshot key writes; empty: nowhere
   std::string controller_mappings;  // a file of game-controller mappings, if there is one
   bool rumble = true;               // controllers rumble when a life is lost
+  // 6 x 6 glyphs for '0'..'Z', 36 bytes each (the game's font, see notes.h), for the notes
+  // drawn over the picture; without them the notes are in the window's title alone.
+  const std::uint8_t* note_font = nullptr;
+  std::string start_note;  // shown over the picture for a few seconds once the window opens
 };
 
 // What the window was like at the end, for the settings file.
@@ -41,11 +46,13 @@ class WindowHost : public Host {
 //   Alt+Enter    full screen on and off
 //   F12, PrintScreen  write the screen as zorvanix-0001.png, ... (the first free name) in
 //                the screenshot folder (made when needed), print the path and show the
-//                name in the window's title for two seconds
+//                name over the picture and in the window's title for two seconds (or why
+//                there is none)
 //   Ctrl+F10     lets the mouse go; a click in the window takes it back
 //   Pause        stops the game until the next key press, which goes no further
 // While the window has lost the focus or is minimised the game is paused too: time stands
-// still inside the wait it is in, the speaker is silent, the title says so, and play goes on
+// still inside the wait it is in, the speaker is silent, a note over the picture and the
+// title say so, and play goes on
 // where it stood when the window comes back. The game cannot tell, so demos are unchanged.
 // The mouse is held (relative mode) only while play is on and the window has the focus: it
 // is let go while the game blocks for a key (its own screens), during a pause, and on focus

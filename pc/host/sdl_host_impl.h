@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/host/input_core.h"
+#include "pc/host/notes.h"
 #include "pc/host/sdl_audio.h"
 #include "pc/host/sdl_clock.h"
 #include "pc/host/sdl_controller.h"
@@ -31,6 +32,10 @@ class Session {
 
 class SdlHost final : public WindowHost {
  public:
+  // How long a note is shown; a run's note at the start, longer.
+  static constexpr std::chrono::milliseconds kNoteTime{2000};
+  static constexpr std::chrono::milliseconds kStartNoteTime{6000};
+
   // time: where the host reads the clock, sleeps and waits for events (the system's when
   // null); it must outlive the host.
   static std::unique_ptr<SdlHost> open(const SdlOptions& options, ScriptPlayer* player,
@@ -65,7 +70,9 @@ class SdlHost final : public WindowHost {
   Clock::duration hold(Machine& m);
   // Holds the mouse or lets it go as the input core wishes, and shows its note.
   void follow_input(Machine& m);
-  void update_title();
+  // The notes over the picture and in the window's title, after a change of either the
+  // notes or the pause.
+  void update_notes();
   // How long SDL_WaitEventTimeout may sleep: until a present, the end of the note, the next
   // key repeat, whichever comes first (-1: until an event).
   int event_timeout(const Machine& m) const;
@@ -94,8 +101,8 @@ class SdlHost final : public WindowHost {
   void sleep(Clock::time_point t);
   void wait_for_key(Machine& m);
   void take_screenshot(const Machine& m);
-  // The window's title names the screenshot just taken, for a moment.
-  void show_note(const std::string& note);
+  // A note for a moment, over the picture and in the window's title (a screenshot's name).
+  void show_note(const std::string& note, std::chrono::milliseconds time = kNoteTime);
   void end_note_if_due();
   void note_window_size();
 
@@ -118,8 +125,9 @@ class SdlHost final : public WindowHost {
   bool closing_ = false;  // the window was closed: the run ends at the end of this pump
   bool captured_ = false;
   std::string shot_dir_;
-  std::string note_;
-  std::optional<Clock::time_point> note_until_;
+  Notes notes_;  // on the clock of now_ms()
+  NoteFont note_font_;
+  std::uint64_t notes_drawn_ = 0;  // the notes' generation the video was last given
   std::string title_ = kWindowTitle;
   WindowSize windowed_;
 };

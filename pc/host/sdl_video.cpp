@@ -109,6 +109,7 @@ std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* erro
 
 Video::~Video() {
   if (shadow_) SDL_FreeSurface(shadow_);
+  if (notes_texture_) SDL_DestroyTexture(notes_texture_);
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -116,8 +117,10 @@ Video::~Video() {
 }
 
 bool Video::make_textures(std::string* error) {
+  if (notes_texture_) SDL_DestroyTexture(notes_texture_);
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (frame_) SDL_DestroyTexture(frame_);
+  notes_texture_ = nullptr;
   sharp_ = nullptr;
   sharp_size_ = {0, 0};
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -168,9 +171,16 @@ void Video::update_refresh() {
     refresh_hz_ = 60;
 }
 
+void Video::set_notes(const NoteImage& notes) {
+  if (notes == notes_) return;
+  notes_ = notes;
+  ++notes_generation_;
+}
+
 bool Video::needs_present(const Machine& m) const {
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
   if (stale_ || m.graphics() != shown_graphics_) return true;
+  if (notes_generation_ != shown_notes_generation_) return true;
   if (!m.graphics()) return false;
   return m.dac_generation() != shown_generation_ || m.screen() != shown_;
 }
@@ -202,6 +212,7 @@ void Video::present(const Machine& m) {
   std::memcpy(shown_.data(), m.screen().data(), kScreenBytes);
   shown_generation_ = m.dac_generation();
   shown_graphics_ = m.graphics();
+  shown_notes_generation_ = notes_generation_;
   ++presents_;
 }
 
@@ -232,8 +243,32 @@ void Video::present_renderer(const Machine& m) {
       SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
     }
   }
+  draw_notes_renderer(r);
   SDL_RenderPresent(renderer_);
   stale_ = false;
+}
+
+void Video::draw_notes_renderer(const Rect& r) {
+  const Area a = note_area(notes_, r.w, r.h);
+  if (a.empty()) return;
+  int tw = 0, th = 0;
+  if (notes_texture_) SDL_QueryTexture(notes_texture_, nullptr, nullptr, &tw, &th);
+  if (!notes_texture_ || tw != notes_.w || th != notes_.h) {
+    if (notes_texture_) SDL_DestroyTexture(notes_texture_);
+    notes_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, notes_.w, notes_.h);
+    if (!notes_texture_) return;  // the picture alone; the title still says it
+    SDL_SetTextureBlendMode(notes_texture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(notes_texture_, SDL_ScaleModeNearest);
+    notes_uploaded_ = ~std::uint64_t{0};
+  }
+  if (notes_uploaded_ != notes_generation_) {
+    const std::vector<std::uint32_t> argb = note_argb(notes_);
+    SDL_UpdateTexture(notes_texture_, nullptr, argb.data(), notes_.w * 4);
+    notes_uploaded_ = notes_generation_;
+  }
+  const SDL_Rect dst = sdl_rect(a, r);
+  SDL_RenderCopy(renderer_, notes_texture_, nullptr, &dst);
 }
 
 SDL_Surface* Video::target(SDL_Surface* window_surface) {
@@ -291,6 +326,21 @@ int Video::draw_changes(const Machine& m, SDL_Surface* s, const Rect& r, SDL_Rec
   return count;
 }
 
+int Video::draw_notes_cpu(const Machine& m, SDL_Surface* s, const Rect& r, bool whole,
+                          SDL_Rect* rects, int count) {
+  const Area a = note_area(notes_, r.w, r.h);
+  if (a.empty() || r.w <= 0 || r.h <= 0) return count;
+  auto* origin = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                  r.y * s->pitch + r.x * 4);
+  // Over only the changes, the box may already darken what is under it: the picture first.
+  if (!whole && m.graphics()) scaler_.render(m.screen().data(), pixel_, origin, s->pitch, a);
+  draw_notes(notes_, r.w, r.h, origin, s->pitch, SDL_MapRGB(s->format, 255, 255, 255),
+             SDL_MapRGB(s->format, 0, 0, 0));
+  rects[count++] = sdl_rect(a, r);
+  last_drawn_ += static_cast<std::uint64_t>(a.x1 - a.x0) * static_cast<std::uint64_t>(a.y1 - a.y0);
+  return count;
+}
+
 void Video::present_cpu(const Machine& m) {
   last_drawn_ = 0;
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);  // new after a resize
@@ -307,7 +357,8 @@ void Video::present_cpu(const Machine& m) {
                      .h = s->h,
                      .format = s->format->format,
                      .graphics = m.graphics(),
-                     .dac_generation = m.dac_generation()};
+                     .dac_generation = m.dac_generation(),
+                     .notes_generation = notes_generation_};
   const bool whole = stale_ || now != drawn_;
   if (whole && (scaler_.width() != r.w || scaler_.height() != r.h))
     scaler_.configure(r.w, r.h, prescale_for(r));
@@ -324,8 +375,9 @@ void Video::present_cpu(const Machine& m) {
     stale_ = true;
     return;
   }
-  std::array<SDL_Rect, kMaxChangedAreas> rects;
-  const int count = whole ? draw_whole(m, s, r, rects.data()) : draw_changes(m, s, r, rects.data());
+  std::array<SDL_Rect, kMaxChangedAreas + 1> rects;  // the changes, then the notes
+  int count = whole ? draw_whole(m, s, r, rects.data()) : draw_changes(m, s, r, rects.data());
+  count = draw_notes_cpu(m, s, r, whole, rects.data(), count);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   if (s != window_surface) {
     for (int i = 0; i < count; ++i) {

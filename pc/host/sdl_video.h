@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/host/cpu_scaler.h"
+#include "pc/host/notes.h"
 #include "pc/host/present_path.h"
 #include "pc/host/window_geometry.h"
 #include "pc/host/window_title.h"
@@ -42,7 +43,10 @@ class Video {
   // The window needs drawing again (resized, exposed, textures lost).
   void invalidate() { stale_ = true; }
   void textures_lost();  // the renderer lost its textures: make them again
-  // Whether the picture on show differs from what the machine shows now.
+  // The notes drawn over the picture from the next present on (empty: none). They are the
+  // window's alone: the machine's picture never holds them.
+  void set_notes(const NoteImage& notes);
+  // Whether the picture on show differs from what the machine shows now, or its notes do.
   bool needs_present(const Machine& m) const;
   // Draws the machine's picture (black in text mode) and shows it. Counts presents.
   void present(const Machine& m);
@@ -62,13 +66,21 @@ class Video {
   // 32-bit with 8-bit channels. Null when there is none now.
   SDL_Surface* target(SDL_Surface* window_surface);
   void redraw_all(const Machine& m, SDL_Surface* s, const Rect& r);
+  // The notes over the picture: on the CPU into the drawn surface (after redrawing the
+  // picture under them when only changes were drawn), adding their area to rects; through
+  // the renderer from a texture of their own, blended.
+  int draw_notes_cpu(const Machine& m, SDL_Surface* s, const Rect& r, bool whole, SDL_Rect* rects,
+                     int count);
+  void draw_notes_renderer(const Rect& r);
 
   PresentPath path_ = PresentPath::Renderer;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;  // 320 x 200, streaming, nearest
-  SDL_Texture* sharp_ = nullptr;  // 320a x 200b, render target, linear
+  SDL_Texture* frame_ = nullptr;          // 320 x 200, streaming, nearest
+  SDL_Texture* sharp_ = nullptr;          // 320a x 200b, render target, linear
+  SDL_Texture* notes_texture_ = nullptr;  // the notes' image, blended, nearest
+  std::uint64_t notes_uploaded_ = ~std::uint64_t{0};
   Prescale sharp_size_{0, 0};
   int max_texture_w_ = 0, max_texture_h_ = 0;
   int refresh_hz_ = 60;
@@ -86,6 +98,7 @@ class Video {
     Uint32 format = 0;                     // ...and pixel layout
     bool graphics = false;                 // the machine's mode
     std::uint64_t dac_generation = ~std::uint64_t{0};
+    std::uint64_t notes_generation = ~std::uint64_t{0};
     friend bool operator==(const CpuFrame&, const CpuFrame&) = default;
   };
   // Draws the whole surface, or what changed in video memory, into rects. Their count.
@@ -104,6 +117,11 @@ class Video {
   bool shown_graphics_ = false;
   bool stale_ = true;
   std::uint64_t presents_ = 0;
+
+  // The notes over the picture, and which of them are on show.
+  NoteImage notes_;
+  std::uint64_t notes_generation_ = 0;
+  std::uint64_t shown_notes_generation_ = 0;
 };
 
 }  // namespace pc::sdl

@@ -135,16 +135,30 @@ std::vector<std::uint32_t> colours(const zxtest::Picture& p) {
   return out;
 }
 
-// How many of the game's pixels the window shows otherwise than the screenshot; the first
-// such one in *first.
-int differences(const Image& img, const std::vector<std::uint32_t>& shot, std::string* first) {
+// The host's notes lie in a box over the picture's foot, from this row down (two lines).
+constexpr int kNoteTop = 176;
+
+// How many of the game's pixels the window shows white in the rows of the host's notes:
+// their letters, when one is on show.
+int note_ink(const Image& img) {
+  if (!has_picture(img)) return 0;
+  int n = 0;
+  for (int y = kNoteTop; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) n += pixel(img, x, y) == 0xFFFFFFu;
+  return n;
+}
+
+// How many of the game's pixels above rows_to the window shows otherwise than the
+// screenshot; the first such one in *first.
+int differences(const Image& img, const std::vector<std::uint32_t>& shot, std::string* first,
+                int rows_to = 200) {
   if (!has_picture(img)) {
     *first = "(no picture)";
     return 320 * 200;
   }
   int n = 0;
   std::size_t i = 0;
-  for (int y = 0; y < 200; ++y)
+  for (int y = 0; y < rows_to; ++y)
     for (int x = 0; x < 320; ++x) {
       const std::uint32_t want = shot[i++];
       const std::uint32_t got = pixel(img, x, y);
@@ -184,11 +198,13 @@ class RealWindow : public ::testing::Test {
     std::ofstream(settings()) << kSettings;
     x_.emplace(zxwin::start_xvfb(tmp_, kScreenW, kScreenH, kStep));
     desk_ = std::make_unique<zxwin::Desk>(x_->display);
+    std::vector<std::string> argv = {ZX_GAME, "--mute"};
+    if (with_dir_) argv.insert(argv.end(), {"--dir", (tmp_ / "files").string()});
     game_.emplace(zxwin::Child::start(
-        {ZX_GAME, "--dir", (tmp_ / "files").string(), "--mute"},
+        argv,
         {"DISPLAY=" + x_->display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ZX_PRESENT=cpu",
          "HOME=" + (tmp_ / "home").string(), "XDG_CONFIG_HOME=" + (tmp_ / "config").string(),
-         "XDG_DATA_HOME=" + (tmp_ / "data").string(), "XDG_CACHE_HOME=" + (tmp_ / "cache").string(),
+         "XDG_DATA_HOME=" + data_home_.string(), "XDG_CACHE_HOME=" + (tmp_ / "cache").string(),
          "XDG_RUNTIME_DIR=" + (tmp_ / "runtime").string(), "WAYLAND_DISPLAY", "XAUTHORITY",
          "LSAN_OPTIONS=" + lsan_options()},
         tmp_ / "game.out", tmp_ / "game.err"));
@@ -224,11 +240,19 @@ class RealWindow : public ::testing::Test {
   }
 
   Image grab() { return desk_->grab(window_); }
+  bool mapped() {
+    const auto w = desk_->window_of(game_->pid());
+    if (w) window_ = *w;
+    return w.has_value();
+  }
   fs::path settings() const { return tmp_ / "config" / "zorvanix" / "settings.conf"; }
   static constexpr const char* kSettings = "# mine\nscale = 99\n";
 
   zxtest::TempDir temp_{"zx-window"};  // removed last
   const fs::path tmp_ = temp_.path;
+  // How the game is started: with --dir, and the player's data folder.
+  bool with_dir_ = true;
+  fs::path data_home_ = tmp_ / "data";
   std::optional<zxwin::Xvfb> x_;
   std::unique_ptr<zxwin::Desk> desk_;
   std::optional<zxwin::Child> game_;
@@ -237,14 +261,7 @@ class RealWindow : public ::testing::Test {
 
 TEST_F(RealWindow, PlaysThroughRealInput) {
   // The window maps at a 4:3 size, with the game's name as its title.
-  ASSERT_TRUE(until(
-      [&] {
-        const auto w = desk_->window_of(game_->pid());
-        if (w) window_ = *w;
-        return w.has_value();
-      },
-      kStep))
-      << "no window mapped";
+  ASSERT_TRUE(until([&] { return mapped(); }, kStep)) << "no window mapped";
   const Geometry windowed = desk_->geometry(window_);
   EXPECT_EQ(windowed.w * 3, windowed.h * 4) << windowed.w << " x " << windowed.h;
   EXPECT_EQ(windowed.w, 640) << "the largest multiple of 320 x 240 within 90% of the screen";
@@ -281,22 +298,29 @@ TEST_F(RealWindow, PlaysThroughRealInput) {
       << "the ship did not go left from (" << start->x << ", " << start->y << ")"
       << (now ? " to (" + std::to_string(now->x) + ", " + std::to_string(now->y) + ")" : "");
 
-  // The Pause key holds the game still for what follows.
+  // The Pause key holds the game still for what follows, and says so over the picture as
+  // well as in the title.
+  const int ink_playing = note_ink(grab());
   desk_->press({"Pause"});
   ASSERT_TRUE(
       until([&] { return desk_->title(window_).find("paused") != std::string::npos; }, kStep))
       << "title: " << desk_->title(window_);
+  EXPECT_TRUE(until([&] { return note_ink(grab()) > ink_playing + 40; }, kStep))
+      << "no note over the picture: " << note_ink(grab()) << " white pixels, " << ink_playing
+      << " before";
 
   // Alt+Enter: full screen, the picture filling the screen; again: the window as before.
+  // Full screen has no title bar: the note is over the picture there too.
   desk_->press({"Alt_L", "Return"});
   ASSERT_TRUE(until(
       [&] {
         const Image img = grab();
         return desk_->fullscreen_state(window_) && img.w == kScreenW && img.h == kScreenH &&
-               shows_border(img);
+               shows_border(img) && note_ink(img) > ink_playing + 40;
       },
       kStep))
-      << "not full screen: " << desk_->geometry(window_).w << " x " << desk_->geometry(window_).h;
+      << "not full screen with the note: " << desk_->geometry(window_).w << " x "
+      << desk_->geometry(window_).h << ", " << note_ink(grab()) << " white pixels";
   desk_->press({"Alt_L", "Return"});
   ASSERT_TRUE(until(
       [&] {
@@ -306,8 +330,8 @@ TEST_F(RealWindow, PlaysThroughRealInput) {
       kStep))
       << "not back in the window";
 
-  // F12 writes a screenshot whose pixels are the game's screen as the window shows it; the
-  // name is printed and shown in the title.
+  // F12 writes a screenshot whose pixels are the game's screen as the window shows it round
+  // the notes (which it does not hold); the name is printed and shown in the title.
   desk_->press({"F12"});
   const fs::path shot = tmp_ / "files" / "screenshots" / "zorvanix-0001.png";
   EXPECT_TRUE(until(
@@ -325,8 +349,10 @@ TEST_F(RealWindow, PlaysThroughRealInput) {
   const std::vector<std::uint32_t> want = colours(picture);
   std::string first;
   int diff = 0;
-  EXPECT_TRUE(until([&] { return (diff = differences(grab(), want, &first)) == 0; }, kStep))
+  EXPECT_TRUE(
+      until([&] { return (diff = differences(grab(), want, &first, kNoteTop)) == 0; }, kStep))
       << diff << " pixels differ, the first at " << first;
+  EXPECT_GT(note_ink(grab()), ink_playing + 40);  // the pause's note is still on show
   EXPECT_EQ(zxtest::slurp(tmp_ / "game.out"), shot.string() + "\n");
 
   // Closing the window ends the game, with status 0.
@@ -342,6 +368,51 @@ TEST_F(RealWindow, PlaysThroughRealInput) {
   // Its files went into --dir alone.
   EXPECT_TRUE(fs::exists(tmp_ / "files" / "zorvanix.dat"));
   EXPECT_FALSE(fs::exists(tmp_ / "data" / "zorvanix"));
+}
+
+// A start from the menu whose data folder cannot be made: the game plays without saving,
+// and says so in its own words, over the picture as well as on standard error.
+class NoFolderWindow : public RealWindow {
+ protected:
+  void SetUp() override {
+    std::ofstream(tmp_ / "taken") << "a file where the data folder would go";
+    with_dir_ = false;
+    data_home_ = tmp_ / "taken";
+    RealWindow::SetUp();
+  }
+};
+
+TEST_F(NoFolderWindow, SaysItPlaysWithoutSaving) {
+  ASSERT_TRUE(until([&] { return mapped(); }, kStep)) << "no window mapped";
+  ASSERT_TRUE(until([&] { return shows_logo(grab()); }, kStep)) << "no title logo";
+  EXPECT_GT(note_ink(grab()), 40) << "no note over the title";
+  EXPECT_NE(desk_->title(window_).find("playing without saving"), std::string::npos)
+      << desk_->title(window_);
+  // A mission reads the level file, which is not there.
+  desk_->press({"F1"});
+  ASSERT_TRUE(until([&] { return shows_border(grab()); }, kStep)) << "no level";
+  // The screenshot key has nowhere to write either; the window says so.
+  desk_->press({"F12"});
+  EXPECT_TRUE(until(
+      [&] { return desk_->title(window_).find("no screenshot") != std::string::npos; }, kStep))
+      << "title: " << desk_->title(window_);
+  EXPECT_GT(note_ink(grab()), 40) << "no note over the picture";
+  desk_->ask_to_close(window_);
+  ASSERT_TRUE(until([&] { return !game_->running(); }, kStep)) << "the game did not end";
+  EXPECT_EQ(game_->wait_for(0ms), 0);
+  const std::string err = zxtest::slurp(tmp_ / "game.err");
+  EXPECT_EQ(lines_starting(err, "zorvanix: cannot make the folder for the game's files " +
+                                    (tmp_ / "taken" / "zorvanix").string() + ": "),
+            1)
+      << err;
+  EXPECT_EQ(lines_starting(err,
+                           "zorvanix: zorvanix.dat not found: playing the built-in levels, "
+                           "without saving"),
+            1)
+      << err;
+  EXPECT_EQ(lines_starting(err, "zorvanix: no screenshot: playing without saving"), 1) << err;
+  EXPECT_EQ(err.find("demo"), std::string::npos) << err;
+  EXPECT_EQ(zxtest::slurp(tmp_ / "game.out"), "");
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <functional>
 
+#include "grf/grf.h"
 #include "pc/host/sdl_host_impl.h"
 #include "pc/host/sdl_shot.h"
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
 #include "tests/pc/host/driven_time.h"
+#include "tests/support/picture.h"
 #include "tests/support/test_host.h"
 
 namespace pc::sdl {
@@ -652,6 +654,158 @@ TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The window's pixels as last presented (the dummy driver's window surface, drawn on the
+// CPU).
+std::vector<std::uint32_t> window_pixels(const SdlHost& host) {
+  SDL_Surface* s = SDL_GetWindowSurface(host.video().window());
+  std::vector<std::uint32_t> px;
+  if (!s) return px;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+    px.insert(px.end(), row, row + s->w);
+  }
+  return px;
+}
+
+// Where two window pictures differ: the rows of the first and last pixel that does, and
+// how many white pixels the second has there.
+struct Difference {
+  int count = 0, first_row = -1, last_row = -1, white = 0;
+};
+Difference difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                      int width) {
+  Difference d;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const int row = static_cast<int>(i) / width;
+    if (d.count++ == 0) d.first_row = row;
+    d.last_row = row;
+    d.white += (b[i] & 0xFFFFFFu) == 0xFFFFFFu;
+  }
+  return d;
+}
+
+// A note is the window's alone: it shows over the picture, is presented when it comes and
+// when it goes though the game's picture stays the same, and is in neither the
+// screenshot nor video memory. On the CPU and through SDL's renderer (its software one
+// here, which draws into the same window surface).
+class NotesTest : public SdlHostTest, public testing::WithParamInterface<PresentPath> {
+ protected:
+  void SetUp() override {
+    SdlHostTest::SetUp();
+    if (const char* p = std::getenv("ZX_PRESENT")) saved_ = p;
+    setenv("ZX_PRESENT", GetParam() == PresentPath::Cpu ? "cpu" : "gpu", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+  }
+  void TearDown() override {
+    if (saved_)
+      setenv("ZX_PRESENT", saved_->c_str(), 1);
+    else
+      unsetenv("ZX_PRESENT");
+    SdlHostTest::TearDown();
+  }
+  std::optional<std::string> saved_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotesTest, testing::Values(PresentPath::Cpu, PresentPath::Renderer),
+                         [](const auto& info) {
+                           return std::string(info.param == PresentPath::Cpu ? "Cpu" : "Renderer");
+                         });
+
+TEST_P(NotesTest, ShowOverThePictureButNotInTheScreenshotOrVideoMemory) {
+  SdlOptions options = muted();
+  options.scale = 2;
+  options.note_font = grf::letters;
+  auto host = open(options);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_mode(0x13);
+  const std::uint8_t grey[3] = {32, 32, 32};
+  m.set_dac(7, 1, grey);
+  for (int i = 0; i < kScreenBytes; ++i)
+    m.vram()[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 7 : 0);
+  m.wait(WaitKind::Delay, 20);
+  ASSERT_EQ(host->video().path(), GetParam());
+  const std::vector<std::uint32_t> plain = window_pixels(*host);
+  const int width = SDL_GetWindowSurface(host->video().window())->w;
+  ASSERT_EQ(width, 640);
+  const std::vector<std::uint8_t> vram(m.screen().begin(), m.screen().end());
+
+  push_key(SDL_SCANCODE_F12);
+  const auto presents = host->presents();
+  testing::internal::CaptureStdout();
+  m.wait(WaitKind::Delay, 20);
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(host->presents(), presents);  // the picture is the same; the note is new
+  const Difference noted = difference(plain, window_pixels(*host), width);
+  // Its box near the picture's foot (picture rows 184 to 195, 2.4 window rows each), with
+  // white letters in it.
+  EXPECT_GT(noted.count, 1000);
+  EXPECT_GT(noted.white, 100);
+  EXPECT_GE(noted.first_row, 184 * 12 / 5);
+  EXPECT_LE(noted.last_row, 196 * 12 / 5);
+  EXPECT_STREQ(SDL_GetWindowTitle(host->video().window()), "Zorvanix - saved zorvanix-0001.png");
+  // The screenshot and video memory hold the game's picture alone.
+  const zxtest::Picture shot = zxtest::readpng(dir_ / "zorvanix-0001.png");
+  ASSERT_EQ(shot.w, 320);
+  EXPECT_EQ(shot.pixels, vram);
+  EXPECT_TRUE(std::equal(vram.begin(), vram.end(), m.screen().begin()));
+  // Changes under the note redraw the picture there and the note over it: the same window
+  // as a redraw of the whole.
+  for (int x = 100; x < 220; ++x) m.vram()[190 * 320 + x] = 7;
+  m.wait(WaitKind::Delay, 20);
+  const std::vector<std::uint32_t> changed = window_pixels(*host);
+  push_window(SDL_WINDOWEVENT_EXPOSED);
+  m.wait(WaitKind::Delay, 20);
+  EXPECT_EQ(difference(changed, window_pixels(*host), width).count, 0);
+  for (int x = 100; x < 220; ++x) m.vram()[190 * 320 + x] = vram[190 * 320 + x];
+  m.wait(WaitKind::Delay, 20);
+
+  // Two seconds on, the note goes and the plain picture is shown again.
+  const auto before_end = host->presents();
+  for (int i = 0; i < 25; ++i) m.wait(WaitKind::Delay, 100);
+  EXPECT_GT(host->presents(), before_end);
+  EXPECT_EQ(difference(plain, window_pixels(*host), width).count, 0);
+  EXPECT_STREQ(SDL_GetWindowTitle(host->video().window()), "Zorvanix");
+
+  // While the window is away, "paused" is over the picture (and in the title).
+  Difference paused;
+  push_window(SDL_WINDOWEVENT_FOCUS_LOST);
+  time_.after(milliseconds(250), [&] {
+    paused = difference(plain, window_pixels(*host), width);
+    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  });
+  m.wait(WaitKind::Delay, 20);
+  EXPECT_GT(paused.white, 50);
+  EXPECT_GE(paused.first_row, 184 * 12 / 5);
+  m.wait(WaitKind::Delay, 20);
+  EXPECT_EQ(difference(plain, window_pixels(*host), width).count, 0);
+}
+
+// A run that cannot save says so over the picture when the window opens, for longer than
+// a screenshot's name.
+TEST_F(SdlHostTest, TheStartNoteShowsForAFewSeconds) {
+  SdlOptions options = muted();
+  options.note_font = grf::letters;
+  options.start_note = "playing without saving";
+  auto host = open(options);
+  ASSERT_TRUE(host);
+  Machine m(*host);
+  m.set_mode(0x13);
+  const auto start = time_.now();
+  m.wait(WaitKind::Delay, 20);
+  EXPECT_STREQ(SDL_GetWindowTitle(host->video().window()), "Zorvanix - playing without saving");
+  const std::vector<std::uint32_t> noted = window_pixels(*host);
+  EXPECT_NE(std::count(noted.begin(), noted.end(), noted[0]), static_cast<long>(noted.size()));
+  while (since(start) < SdlHost::kStartNoteTime - milliseconds(100)) m.wait(WaitKind::Delay, 50);
+  EXPECT_EQ(window_pixels(*host), noted);
+  for (int i = 0; i < 4; ++i) m.wait(WaitKind::Delay, 50);
+  const std::vector<std::uint32_t> plain = window_pixels(*host);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), plain[0]), static_cast<long>(plain.size()));
+  EXPECT_STREQ(SDL_GetWindowTitle(host->video().window()), "Zorvanix");
 }
 
 // With nowhere to write, the screenshot key says why: a demo's playback writes only into
