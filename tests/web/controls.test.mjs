@@ -178,7 +178,31 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
   try {
     const page = await openGame(context, countPointerLocks);
     // The controls are there, each named for what it does, and none covers the picture:
-    // it is at the top, full width, the controls below it.
+    // it is at the top, full width, the controls below it; on its side, they are beside it.
+    const layoutAt = async (width, height) => {
+      await page.setViewportSize({width, height});
+      await page.waitForFunction(([w, h]) => {
+        const c = document.getElementById('screen').getBoundingClientRect();
+        return innerWidth === w && (w > h ? c.left > 100 : c.width > 380);
+      }, [width, height], {timeout: 10000});
+      return page.evaluate(() => {
+        const box = (e) => e.getBoundingClientRect().toJSON();
+        return {
+          canvas: box(document.getElementById('screen')),
+          controls: [...document.querySelectorAll('#touch [aria-label]')]
+              .filter((e) => getComputedStyle(e).visibility === 'visible')
+              .map((e) => ({label: e.getAttribute('aria-label'), box: box(e)})),
+        };
+      });
+    };
+    const side = await layoutAt(844, 390);
+    assert.ok(side.canvas.width >= 400, `the picture on its side: ${JSON.stringify(side.canvas)}`);
+    for (const c of side.controls) {
+      assert.ok(!overlap(c.box, side.canvas), `on its side, "${c.label}" covers the picture`);
+      assert.ok(c.box.x >= 0 && c.box.x + c.box.width <= 844 && c.box.y + c.box.height <= 390,
+                `on its side, "${c.label}" is off the page`);
+    }
+    await layoutAt(390, 844);
     const layout = await page.evaluate(() => {
       const box = (e) => e.getBoundingClientRect().toJSON();
       const controls = [...document.querySelectorAll('#touch [aria-label]')]
