@@ -36,8 +36,8 @@ Choice choose(std::uint8_t first) {
   return {1 + (first & 3), (first & 0x80) != 0 && pick < 20 ? 1 + pick : 0};
 }
 
-// Random input at the delays of play only: the wipe's 2,000 one-millisecond delays and the
-// other waits of a level start cost nothing but the call.
+// Random input at the delays of play only: the other waits of a level start cost nothing but
+// the call (and the wipe's 2,000 are met at the first only: later starts copy its picture).
 class FuzzHost : public pc::Host {
  public:
   explicit FuzzHost(unsigned seed) : input_(seed) {}
