@@ -143,7 +143,7 @@ check_tidy() {
   # with MinGW-w64 only (./build.sh windows), not in this build.
   if ! find "$here/pc" "$here/app" "$here/tools" "$here/bench" "$here/tests/golden" \
     -name '*.cpp' ! \( -path "$here/pc/host/web/*" ! -name web_keys.cpp \) ! -path "$here/pc/windows/*" \
-    ! -name web_main.cpp -print0 |
+    ! -name web_main.cpp ! -name web_files.cpp -print0 |
     xargs -0 -r -n 1 -P "$jobs" "$(tool clang-tidy)" -p "$here/$1" --quiet >"$log" 2>&1; then
     grep -v -e 'warnings generated' -e '^Suppressed ' -e '^Use -header-filter' "$log" >&2
     rm -f "$log"

@@ -201,6 +201,22 @@ i16 readnumber() {
   return static_cast<i16>(v);
 }
 
+int levelfilevalues(const unsigned char* bytes, std::size_t size) {
+  long v[kValues];
+  dos::FILE* saved = data;
+  data = nullptr;
+  memnext = bytes;
+  memend = bytes + size;
+  int got = readvalues(v, kSections);
+  memnext = memend = nullptr;
+  data = saved;
+  return got;
+}
+
+int levelfilesize() {
+  return kValues;
+}
+
 void readdata() {
   int sections = std::clamp<int>(mission, 1, kSections);
   int needed = kHeader + sections * kSection;

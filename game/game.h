@@ -51,6 +51,10 @@ void die();
 
 // Configuration file (config.cpp). readnumber reads from `data`, the file readdata opens.
 void readdata();
+// How many of the level file's values (levelfilesize() in all) the bytes hold, read as
+// readdata reads the file: fewer when it ends early. For a check before the file is replaced.
+int levelfilevalues(const unsigned char* bytes, std::size_t size);
+int levelfilesize();
 i16 readnumber();
 extern dos::FILE* data;
 // The level tables in the order each section of the level file lists them.

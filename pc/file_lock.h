@@ -22,10 +22,19 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();  // removes the lock file and gives the lock back
 
+  // A host whose copies of the game share their files in a way of their own (a browser's
+  // tabs share its storage) locks that as well: `take` runs before each lock is taken,
+  // `give` after it is given back. Null: none.
+  static void set_host_lock(void (*take)(), void (*give)());
+
   // The lock file's name for a path, for tests.
   static std::string lock_path(const std::string& path);
 
  private:
+  // The host's lock, for each system's take and give: taken first and given back last, so
+  // that what the host shares never holds the lock file.
+  static void host_take();
+  static void host_give();
   FileLock(std::string lock, int fd) : lock_(std::move(lock)), fd_(fd) {}
   std::string lock_;
   int fd_;

@@ -14,8 +14,10 @@ namespace pc {
 
 std::optional<FileLock> FileLock::take(const std::string& path, std::string* error) {
   const std::string lock = lock_path(path);
+  host_take();
   auto fail = [&](const char* reason) {
     if (error) *error = "cannot lock " + path + " (" + lock + "): " + reason;
+    host_give();
     return std::nullopt;
   };
   // Never through a link, never blocking on a FIFO; a lock file another user made may only
@@ -45,6 +47,7 @@ FileLock::~FileLock() {
   if (fd_ < 0) return;
   ::unlink(lock_.c_str());  // while still held, so a waiter sees it gone and starts again
   ::close(fd_);             // closing gives the lock back
+  host_give();
 }
 
 }  // namespace pc

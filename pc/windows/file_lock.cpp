@@ -15,8 +15,10 @@ namespace pc {
 // the one under the name.
 std::optional<FileLock> FileLock::take(const std::string& path, std::string* error) {
   const std::string lock = lock_path(path);
+  host_take();
   auto fail = [&](const char* reason) {
     if (error) *error = "cannot lock " + path + " (" + lock + "): " + reason;
+    host_give();
     return std::nullopt;
   };
   const std::wstring wide = windows::widen(lock);
@@ -43,6 +45,7 @@ FileLock::~FileLock() {
   OVERLAPPED at{};
   UnlockFileEx(h, 0, 1, 0, &at);
   _close(fd_);
+  host_give();
 }
 
 }  // namespace pc

@@ -681,7 +681,7 @@ test('the picture fits its room whole, in whole device pixels, and the panel fit
         const c = document.getElementById('screen');
         return {
           canvas: box(c), bitmap: [c.width, c.height], stage: box(document.getElementById('stage')),
-          controls: Array.from(document.querySelectorAll('#panel button, #panel label, #panel input[type=range], #help'))
+          controls: Array.from(document.querySelectorAll('#panel button:not([hidden]), #panel label, #panel input[type=range], #help'))
               .map((e) => ({name: e.id || e.textContent, ...box(e)})),
           scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
         };
@@ -884,6 +884,127 @@ test('a first visit\'s level file is news beside the help; the next visit has no
     await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
     await page.waitForTimeout(2000);
     assert.equal(await page.textContent('#message'), '');
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// Plays mission 1 by keys to the game's end, where it asks for initials.
+async function playToInitials(page) {
+  await page.waitForFunction(() => Module.blocked, null, {timeout: 60000});
+  await page.keyboard.press('F1');
+  await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
+  await page.waitForTimeout(3000);  // the mission's opening wipe
+  for (const key of ['ArrowUp', 'ArrowRight', 'ArrowDown', 'ArrowLeft', 'Home', 'PageDown']) {
+    await page.keyboard.down(key);
+    await page.waitForTimeout(400);
+    await page.keyboard.up(key);
+  }
+  await page.waitForFunction(() => Module.blocked, null, {timeout: 180000});
+}
+
+const textOf = (page, name) => page.evaluate((n) => {
+  const bytes = Module.readGameFile(n);
+  return bytes === null ? null : new TextDecoder('latin1').decode(bytes);
+}, name);
+
+test('two tabs: a level file loaded in one is taken up by the other and kept through its save; ' +
+     'both tabs\' games end in the one table', async () => {
+  const context = await newContext();
+  try {
+    const one = await openGame(context);
+    const two = await openGame(context);
+    // Both have read the (empty) folder before either saves anything.
+    const edited = fs.readFileSync(path.join(source, 'data/zorvanix.dat'), 'latin1') +
+                   '\r\nedited in one tab\r\n';
+    await Promise.all([
+      one.waitForNavigation(),
+      one.setInputFiles('#load-dat', {name: 'zorvanix.dat', mimeType: 'text/plain',
+                                      buffer: Buffer.from(edited, 'latin1')}),
+    ]);
+    await one.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+    assert.equal(await textOf(one, 'zorvanix.dat'), edited);
+    await two.waitForFunction(
+        () => /edited in one tab/.test(new TextDecoder().decode(
+            Module.readGameFile('zorvanix.dat') || new Uint8Array())),
+        null, {timeout: 30000});
+
+    await Promise.all([playToInitials(one), playToInitials(two)]);
+    await one.keyboard.type('AAA');
+    await one.waitForFunction(() => /AAA/.test(new TextDecoder().decode(
+        Module.readGameFile('zorvanix.sco') || new Uint8Array())), null, {timeout: 30000});
+    await one.evaluate(() => new Promise((resolve) => Module.whenSaved(resolve)));
+    // The second tab's game started from an empty table: its save keeps the first one's.
+    await two.keyboard.type('BBB');
+    await two.waitForFunction(() => /BBB/.test(new TextDecoder().decode(
+        Module.readGameFile('zorvanix.sco') || new Uint8Array())), null, {timeout: 30000});
+    await two.evaluate(() => new Promise((resolve) => Module.whenSaved(resolve)));
+    assert.match(await textOf(two, 'zorvanix.sco'), /AAA/);
+    assert.equal(await textOf(two, 'zorvanix.dat'), edited);
+    // The first tab takes up the second's save too.
+    await one.waitForFunction(() => /BBB/.test(new TextDecoder().decode(
+        Module.readGameFile('zorvanix.sco') || new Uint8Array())), null, {timeout: 30000});
+
+    // What the browser keeps: both entries, and the loaded level file.
+    const three = await openGame(context);
+    const sco = await textOf(three, 'zorvanix.sco');
+    assert.match(sco, /^AAA\r$/m);
+    assert.match(sco, /^BBB\r$/m);
+    assert.equal(await textOf(three, 'zorvanix.dat'), edited);
+    for (const page of [one, two, three]) assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the panel: the level file downloads on a first visit; a file that does not read as the ' +
+     'game\'s is named and asked about before it replaces anything; the kept .bak downloads',
+     async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context);
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+    const downloaded = async (button) => {
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+      return fs.readFileSync(await download.path(), 'latin1');
+    };
+    // Not written yet, and downloadable all the same: the built-in levels.
+    assert.equal(await textOf(page, 'zorvanix.dat'), null);
+    assert.equal(await downloaded('#save-dat'),
+                 fs.readFileSync(path.join(source, 'data/zorvanix.dat'), 'latin1'));
+    assert.equal(await page.isVisible('#save-bak'), false);
+
+    // Loaded files that would not read: the visitor is asked, and a no replaces nothing.
+    const load = async (input, name, text, answer) => {
+      const asked = new Promise((resolve) => page.once('dialog', async (d) => {
+        resolve(d.message());
+        if (answer) await d.accept();
+        else await d.dismiss();
+      }));
+      await page.setInputFiles(input, {name, mimeType: 'text/plain', buffer: Buffer.from(text)});
+      return asked;
+    };
+    const cut = fs.readFileSync(path.join(source, 'data/zorvanix.dat'), 'latin1').slice(0, 400);
+    assert.match(await load('#load-dat', 'cut.dat', cut, false),
+                 /^cut\.dat does not read as a level file: it holds \d+ of its 1046 numbers/);
+    assert.match(await page.textContent('#message'), /zorvanix\.dat is as it was\.$/);
+    assert.match(await load('#load-sco', 'notes.txt', 'no table\n', false),
+                 /^notes\.txt does not read as a high-score table/);
+    assert.equal(await textOf(page, 'zorvanix.dat'), null);
+    assert.equal(await textOf(page, 'zorvanix.sco'), null);
+
+    // A yes loads it; the game keeps it as the .bak at its save, for download.
+    await Promise.all([page.waitForNavigation(),
+                       load('#load-sco', 'notes.txt', 'no table\n', true)]);
+    await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+    assert.equal(await textOf(page, 'zorvanix.sco'), 'no table\n');
+    await playToInitials(page);
+    await page.keyboard.type('CCC');
+    await page.waitForFunction(() => !document.getElementById('save-bak').hidden, null,
+                               {timeout: 30000});
+    assert.equal(await downloaded('#save-bak'), 'no table\n');
+    assert.match(await textOf(page, 'zorvanix.sco'), /^CCC\r$/m);
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();

@@ -313,9 +313,22 @@ mergeInto(LibraryManager.library, {
     if (!held && ZX.audio.state === 'suspended') ZX.audio.resume();
   },
 
-  // Writes the browser's copy of the game's folder to its storage (after each save).
-  zx_files_saved: function() {
-    if (Module['saveFiles']) Module['saveFiles']();
+  // Writes a file the program replaced to the browser's storage.
+  zx_files_saved: function(path) {
+    if (Module['saveFiles']) Module['saveFiles'](UTF8ToString(path));
+  },
+
+  // The tabs' lock round a save of a shared file: returns once this tab holds it and its copy
+  // of the folder holds what other tabs stored (prerun.js, storage.js).
+  zx_storage_take: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      if (Module['takeFolder']) Module['takeFolder'](wakeUp);
+      else wakeUp();
+    });
+  },
+  // Writes the folder back to the storage, then gives the tabs' lock back.
+  zx_storage_give: function() {
+    if (Module['giveFolder']) Module['giveFolder']();
   },
 
   // Hands a file the run made to the page (a finished demo, a screenshot).
@@ -358,6 +371,7 @@ mergeInto(LibraryManager.library, {
     ZX.listening = [];
     ZX.events = [];
     if (ZX.locked) document.exitPointerLock();
+    if (Module['closeFolder']) Module['closeFolder']();
     if (Module['onFinished']) Module['onFinished'](status);
   },
 });

@@ -20,7 +20,9 @@ void zx_pointer_release();
 int zx_audio_rate();
 void zx_audio_play(const float* samples, int n);
 void zx_audio_hold(int held);
-void zx_files_saved();
+void zx_files_saved(const char* path);  // a file the program replaced
+void zx_storage_take();                 // suspends until the tabs' lock is had
+void zx_storage_give();
 void zx_offer_file(const char* name, const void* data, std::size_t size);
 int zx_page_setting(const char* name, char* out, int size);
 void zx_blocked(int on);

@@ -84,32 +84,24 @@ Module['preInit'].push(function() {
   if (params.has('record')) settings['record'] = '/demo/recording.demo';
   if (params.has('fast')) settings['fast'] = '1';
 
-  var saving = false, again = false, afterSave = [];
-  // One write to the storage at a time; a save during one is written after it.
-  Module['saveFiles'] = function() {
-    if (!settings['dir']) return;
-    if (saving) {
-      again = true;
-      return;
-    }
-    saving = true;
-    FS.syncfs(false, function(error) {
-      saving = false;
-      if (error) say('The browser did not keep the last save: ' + error);
-      if (Module['onSaved']) Module['onSaved']();
-      if (again) {
-        again = false;
-        Module['saveFiles']();
-        return;
-      }
-      while (afterSave.length) afterSave.shift()();
-    });
+  // The folder as the tabs share it (storage.js): every write to the storage is a turn.
+  var shared = zxSharedFolder(folder, say, function() {
+    if (Module['onSaved']) Module['onSaved']();
+  });
+  // A file the program replaced (the hook of every replacement).
+  Module['saveFiles'] = function(path) {
+    if (settings['dir']) shared.replaced(path);
   };
+  // The program's lock round the high-score file's save: ready() once the folder holds what
+  // other tabs stored; give() writes it back.
+  Module['takeFolder'] = function(ready) {
+    if (settings['dir']) shared.take(ready);
+    else ready();
+  };
+  Module['giveFolder'] = function() { shared.give(); };
+  Module['closeFolder'] = function() { shared.close(); };
   // Calls f once the storage holds every save so far.
-  Module['whenSaved'] = function(f) {
-    if (saving) afterSave.push(f);
-    else f();
-  };
+  Module['whenSaved'] = function(f) { shared.whenDone(f); };
   // The game's own files, for the page's panel.
   Module['readGameFile'] = function(name) {
     try {
@@ -118,13 +110,29 @@ Module['preInit'].push(function() {
       return null;
     }
   };
+  // The level file the game writes on a first visit, before it has written it.
+  Module['builtinLevels'] = function() {
+    var at = Module['_zx_web_builtin_levels']();
+    return HEAPU8.slice(at, at + Module['_zx_web_builtin_levels_size']());
+  };
+  // Why bytes would not read as the level file (levels) or the high-score table; '' if
+  // they do.
+  Module['fileDoubt'] = function(levels, bytes) {
+    var part = bytes.subarray(0, (16 << 20) + 1);  // enough to tell it is too large
+    var at = _malloc(part.length + 1);
+    HEAPU8.set(part, at);
+    var doubt = UTF8ToString(Module['_zx_web_file_doubt'](levels ? 1 : 0, at, bytes.length));
+    _free(at);
+    return doubt;
+  };
   Module['writeGameFile'] = function(name, bytes, done) {
-    FS.writeFile(folder + '/' + name, bytes);
+    var write = function() { FS.writeFile(folder + '/' + name, bytes); };
     if (!settings['dir']) {
+      write();
       done(false);
       return;
     }
-    FS.syncfs(false, function(error) { done(!error); });
+    shared.change(write, done);
   };
 
   wait();
@@ -142,6 +150,7 @@ Module['preInit'].push(function() {
         say('Storage is not available (' + error + '): the game plays, without saving.');
       } else {
         settings['dir'] = folder;
+        shared.listen();
         // A first visit: the game writes its built-in level file, which is news to the page.
         Module['firstVisit'] = Module['readGameFile']('zorvanix.dat') === null;
       }

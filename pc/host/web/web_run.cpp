@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/atomic_file.h"
+#include "pc/file_lock.h"
 #include "pc/host/exit_watch.h"
 #include "pc/host/web/page.h"
 #include "pc/host/web/web_host.h"
@@ -37,8 +38,8 @@ int volume_setting(const std::string& text) {
   return static_cast<int>(v);
 }
 
-void saved(const std::string&) {
-  zx_files_saved();
+void saved(const std::string& target) {
+  zx_files_saved(target.c_str());
 }
 
 // What a played demo ended with, for the page: the screen, the files it wrote and the
@@ -126,10 +127,14 @@ int run_in_page(const Program& program) {
     for (auto& [name, contents] : recorded_files) m.files().add_recorded(name, contents);
     if (recorder) m.set_observer(recorder.get());
     if (saving) set_replacement_hook(&saved);
+    // The browser's tabs share the game's folder: a save takes their lock and the folder as
+    // they left it, as copies of the game on one disk take the file's lock.
+    if (saving) FileLock::set_host_lock(&zx_storage_take, &zx_storage_give);
     set_machine(&m);
     status = run_entry(program.entry);
     m.set_observer(nullptr);
     set_replacement_hook(nullptr);
+    FileLock::set_host_lock(nullptr, nullptr);
     if (recorder) {
       recorder->finish_at(watch.exit_wait().value_or(m.wait_count() + 1));
       std::string error;
