@@ -39,6 +39,12 @@ void survive_broken_pipes() {
 }
 
 int connect_socket(const std::string& path, std::string* reason) {
+#ifdef __EMSCRIPTEN__
+  // The browser's files hold no sockets, and its build leaves out their emulation.
+  (void)path;
+  *reason = "a socket, which the browser cannot reach";
+  return -1;
+#else
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) {
@@ -53,6 +59,7 @@ int connect_socket(const std::string& path, std::string* reason) {
     return -1;
   }
   return fd.release();
+#endif
 }
 
 }  // namespace
