@@ -55,6 +55,7 @@ int button_bit(Uint8 button) {
 }  // namespace
 
 std::unique_ptr<Session> Session::start(std::string* error) {
+  std::unique_ptr<Session> session(new Session());
   SDL_SetHint(SDL_HINT_APP_NAME, ZX_NAME);
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");                 // the game's delays set the pace
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SYSTEM_SCALE, "1");  // the desktop's pointer speed
@@ -72,18 +73,17 @@ std::unique_ptr<Session> Session::start(std::string* error) {
     platform::unset_environment("LC_ALL");
   if (failed != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
-    return nullptr;
+    return nullptr;  // SDL_Quit all the same, which SDL allows
   }
   // With no display SDL falls back to its offscreen driver, and the game would run unseen.
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const char* chosen = SDL_GetCurrentVideoDriver();
   if (!video_driver_allowed(chosen ? chosen : "", requested ? requested : "")) {
-    SDL_Quit();
     *error = "cannot open a window: " +
              no_display_reason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     return nullptr;
   }
-  return std::unique_ptr<Session>(new Session());
+  return session;
 }
 
 Session::~Session() {
@@ -99,6 +99,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlOptions& options, ScriptPlayer* 
   if (!host->session_) return nullptr;
   host->video_ = Video::open(options.fullscreen, options.scale, error, options.size);
   if (!host->video_) return nullptr;
+  host->session_->watch(host->video_->window());
   host->video_->set_icon(options.icon);
   host->events_ = std::make_unique<WindowEvents>(host->video_->window());
   host->shot_dir_ = options.screenshot_dir;

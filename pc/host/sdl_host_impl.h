@@ -15,6 +15,7 @@
 #include "pc/host/sdl_host.h"
 #include "pc/host/sdl_time.h"
 #include "pc/host/sdl_video.h"
+#include "pc/host/sdl_x_errors.h"
 
 namespace pc::sdl {
 
@@ -23,11 +24,14 @@ class Session {
  public:
   static std::unique_ptr<Session> start(std::string* error);
   ~Session();
+  // The game's window, once open (see XErrorGuard).
+  void watch(SDL_Window* window) { x_errors_.watch(window); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
  private:
   Session() = default;
+  XErrorGuard x_errors_;  // from before SDL's start to after its end
 };
 
 class SdlHost final : public WindowHost {
