@@ -111,8 +111,9 @@ async function startMission(page, press) {
   await page.waitForTimeout(300);
 }
 
-// Waits until the game has slept three more times: what came before has reached it, even if
-// it slept long meanwhile (a ship lost), then holds on for `ms`.
+// Waits until the game has slept three more times (each sleep's end takes the input that
+// came), so what came before has reached it even if it slept long meanwhile (a ship lost),
+// then holds on for `ms`.
 async function played(page, ms) {
   const n = await page.evaluate(() => Module.wakes.length);
   await page.waitForFunction((k) => Module.wakes.length >= k + 6, n, {timeout: 30000});
@@ -260,7 +261,12 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
         await fingers.lift(1);  // the stick alone is let go; the fire goes on
         first = false;
       }
-      await played(page, way === 'up (8)' ? 1000 : 400);
+      await played(page, way === 'up (8)' ? 1000 : 0);
+      // Back to the pad's middle, where it does not fire: the next way is a new press. (A
+      // way held on while the ship is lost would fill the keyboard's buffer.)
+      const c = await centre('Fire');
+      await fingers.put(2, c.x, c.y);
+      await played(page, 100);
     }
     await fingers.lift(2);
     // With no more input the ship is soon lost three times: the initials, then the table.
@@ -341,9 +347,10 @@ test('a whole game with a standard gamepad, plugged in while the page runs, to t
     await set({}, {0: 0, 1: 0});
     for (const [x, y] of [[0, -1], [1, 0], [0, 1], [-1, 0], [-0.7, -0.7], [0.7, 0.7]]) {
       await set({}, {2: x, 3: y});
-      await played(page, y === -1 ? 1000 : 400);
+      await played(page, y === -1 ? 1000 : 0);
+      await set({}, {2: 0, 3: 0});
+      await played(page, 100);
     }
-    await set({}, {2: 0, 3: 0});
     // Start pauses: the game stands still until a button goes on with it.
     await press(START);
     await page.waitForFunction(() => /^paused/.test(document.getElementById('notice').textContent),
