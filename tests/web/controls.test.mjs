@@ -111,12 +111,12 @@ async function startMission(page, press) {
   await page.waitForTimeout(300);
 }
 
-// Waits until the game has slept three more times (each sleep's end takes the input that
-// came), so what came before has reached it even if it slept long meanwhile (a ship lost),
-// then holds on for `ms`.
+// Waits until the game has slept twice more (each sleep's end takes the input that came),
+// so what came before has reached it even if it slept long meanwhile (a ship lost), then
+// holds on for `ms`.
 async function played(page, ms) {
   const n = await page.evaluate(() => Module.wakes.length);
-  await page.waitForFunction((k) => Module.wakes.length >= k + 6, n, {timeout: 30000});
+  await page.waitForFunction((k) => Module.wakes.length >= k + 4, n, {timeout: 30000});
   await page.waitForTimeout(ms);
 }
 
@@ -244,30 +244,27 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
     };
 
     await startMission(page, () => tap('F1 Easy'));
-    // One finger steers up and to the left while another fires all round: a touch on a
-    // way fires that way, sliding on to the next turns the fire, held it repeats.
+    // One finger steers up and to the left (briefly: a ship steered into the electric
+    // border is lost), then rests on the stick's middle while another fires all round: a
+    // touch on a way fires that way, held it repeats.
     const stick = await page.locator('[data-stick="0"]').boundingBox();
     const middle = {x: stick.x + stick.width / 2, y: stick.y + stick.height / 2};
-    // (Briefly: a ship steered into the electric border is lost.)
+    const fire = await centre('Fire');
     await fingers.put(1, middle.x, middle.y);
     await fingers.put(1, middle.x - stick.width * 0.15, middle.y - stick.height * 0.12);
-    let first = true;
+    await played(page, 200);
+    await fingers.put(1, middle.x, middle.y);
     for (const way of ['up (8)', 'right (6)', 'down (2)', 'left (4)', 'up left (7)',
                        'down right (3)']) {
       const p = await centre(`Fire ${way}`);
       await fingers.put(2, p.x, p.y);
-      if (first) {
-        await played(page, 0);
-        await fingers.lift(1);  // the stick alone is let go; the fire goes on
-        first = false;
-      }
       await played(page, way === 'up (8)' ? 1000 : 0);
       // Back to the pad's middle, where it does not fire: the next way is a new press. (A
       // way held on while the ship is lost would fill the keyboard's buffer.)
-      const c = await centre('Fire');
-      await fingers.put(2, c.x, c.y);
+      await fingers.put(2, fire.x, fire.y);
       await played(page, 100);
     }
+    await fingers.lift(1);
     await fingers.lift(2);
     // With no more input the ship is soon lost three times: the initials, then the table.
     await page.waitForFunction(() => Module.blocked, null, {timeout: 120000});
@@ -341,9 +338,9 @@ test('a whole game with a standard gamepad, plugged in while the page runs, to t
 
     await plug(true);
     await startMission(page, () => press(X));  // X is F1 on the title
-    // The left stick steers up and to the left, the right one fires all round.
+    // The left stick steers up and to the left, then the right one fires all round.
     await set({}, {0: -0.4, 1: -0.3});
-    await played(page, 0);
+    await played(page, 200);
     await set({}, {0: 0, 1: 0});
     for (const [x, y] of [[0, -1], [1, 0], [0, 1], [-1, 0], [-0.7, -0.7], [0.7, 0.7]]) {
       await set({}, {2: x, 3: y});
