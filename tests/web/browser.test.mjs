@@ -977,12 +977,13 @@ test('the panel: the level file downloads on a first visit; a file that does not
 
     // Loaded files that would not read: the visitor is asked, and a no replaces nothing.
     const load = async (input, name, text, answer) => {
-      const asked = new Promise((resolve) => page.once('dialog', async (d) => {
-        resolve(d.message());
-        if (answer) await d.accept();
-        else await d.dismiss();
-      }));
-      await page.setInputFiles(input, {name, mimeType: 'text/plain', buffer: Buffer.from(text)});
+      const [dialog] = await Promise.all([
+        page.waitForEvent('dialog', {timeout: 30000}),
+        page.setInputFiles(input, {name, mimeType: 'text/plain', buffer: Buffer.from(text)}),
+      ]);
+      const asked = dialog.message();
+      if (answer) await dialog.accept();
+      else await dialog.dismiss();
       return asked;
     };
     const cut = fs.readFileSync(path.join(source, 'data/zorvanix.dat'), 'latin1').slice(0, 400);

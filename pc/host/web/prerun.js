@@ -118,10 +118,21 @@ Module['preInit'].push(function() {
   // Why bytes would not read as the level file (levels) or the high-score table; '' if
   // they do.
   Module['fileDoubt'] = function(levels, bytes) {
-    var part = bytes.subarray(0, (16 << 20) + 1);  // enough to tell it is too large
-    var at = _malloc(part.length + 1);
-    HEAPU8.set(part, at);
-    var doubt = UTF8ToString(Module['_zx_web_file_doubt'](levels ? 1 : 0, at, bytes.length));
+    var limit = 16 << 20;  // the largest file the game reads (pc/files.h)
+    if (bytes.length > limit) return 'is larger than the game reads (16 MB at most)';
+    var at = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, at);
+    var doubt = '';
+    if (levels) {
+      var got = Module['_zx_web_level_values'](at, bytes.length);
+      var all = Module['_zx_web_level_numbers']();
+      if (got < all)
+        doubt = 'does not read as a level file: it holds ' + got + ' of its ' + all +
+                ' numbers, and the game would take the rest from its built-in levels';
+    } else if (!Module['_zx_web_reads_as_table'](at, bytes.length)) {
+      doubt = 'does not read as a high-score table: the game would keep it as ' +
+              'zorvanix.sco.bak and write a table of its own at the next save';
+    }
     _free(at);
     return doubt;
   };
