@@ -213,9 +213,11 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
         canvas: box(document.getElementById('screen')),
         controls: controls.map((e) => ({label: e.getAttribute('aria-label'), box: box(e)})),
         width: document.documentElement.scrollWidth,
+        help: document.getElementById('help').textContent,
       };
     });
     assert.ok(layout.touch, 'no touch controls on a touch device');
+    assert.match(layout.help, /The stick steers, the pad fires/);
     assert.ok(layout.canvas.y === 0 && layout.canvas.width >= 385,
               `the picture at ${JSON.stringify(layout.canvas)}`);
     assert.ok(layout.width <= 390, `the page is ${layout.width} px wide`);
