@@ -270,8 +270,15 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
     await fingers.lift(2);
     // With no more input the ship is soon lost three times: the initials, then the table.
     await page.waitForFunction(() => Module.blocked, null, {timeout: 120000});
-    await tap('Letters for the initials');
-    for (const letter of 'ZQX') await tap(`Letter ${letter}`);
+    // Each letter once the game waits for it, with the letters open (the page closes them
+    // when the game has not waited for a while, which a busy machine's end screen can do).
+    for (const letter of 'ZQX') {
+      await page.waitForFunction(() => Module.blocked, null, {timeout: 60000});
+      if (await page.locator('#letters').isHidden()) await tap('Letters for the initials');
+      await page.locator(`[aria-label="Letter ${letter}"]`)
+          .waitFor({state: 'visible', timeout: 30000});
+      await tap(`Letter ${letter}`);
+    }
     const result = await tableAndEnd(page, () => tap('Escape Quit'), () => tap('F2 Normal'));
     assert.equal(result.status, 0);
     assert.match(result.sco, /^ZQX$/m);
