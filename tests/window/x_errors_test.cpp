@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 // clang-format on
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -56,7 +58,8 @@ class XErrors : public testing::Test {
     SDL_PumpEvents();
     send_from_another_connection(other_window ? other_window : id);
     SDL_Quit();
-    std::exit(0);
+    // Out at once: what SDL and Xlib keep for the whole process is no leak of this test's.
+    _exit(0);
   }
 
   zxtest::TempDir tmp_;
