@@ -63,16 +63,15 @@ TEST_F(FilesTest, FailedWritesKeepTheOldFileAndSayWhyOnOneLine) {
   put(dir / "keep.sco", "old");
 
   // The write itself fails part-way: a file size limit that even root is held to.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  testing::internal::CaptureStderr();
-  const bool ok = m.files().write("keep.sco", std::string(5000, 'x'));
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  bool ok = false;
+  std::string err;
+  {
+    zxtest::FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.ok());
+    testing::internal::CaptureStderr();
+    ok = m.files().write("keep.sco", std::string(5000, 'x'));
+    err = testing::internal::GetCapturedStderr();
+  }
   EXPECT_FALSE(ok);
   EXPECT_EQ(err.rfind("zorvanix: cannot write ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -277,25 +277,8 @@ TEST_F(Hiscore, MissingFileGivesEmptyTables) {
   EXPECT_FALSE(has("zorvanix.sco"));
 }
 
-// Files larger than 200 bytes cannot be written while this is in scope.
-class FileSizeLimit {
- public:
-  FileSizeLimit() {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit small = old_;
-    small.rlim_cur = 200;  // room for a line on standard error, not for the table
-    setrlimit(RLIMIT_FSIZE, &small);
-    handler_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, handler_);
-  }
-
- private:
-  rlimit old_;
-  void (*handler_)(int);
-};
+// Room for a line on standard error, not for the table.
+constexpr rlim_t kNoRoomForTheTable = 200;
 
 TEST_F(Hiscore, UnwritableFileKeepsTheOldOneAndTheTablesInMemory) {
   set(1, 1, {"OLD", 500, 1});
@@ -304,7 +287,7 @@ TEST_F(Hiscore, UnwritableFileKeepsTheOldOneAndTheTablesInMemory) {
   set(1, 1, {"NEW", 900, 2});
   std::string err;
   {
-    FileSizeLimit limit;
+    zxtest::FileSizeLimit limit(kNoRoomForTheTable);
     err = stderrof([] { game::savehiscores(); });
   }
   EXPECT_EQ(get("zorvanix.sco"), old);
@@ -414,7 +397,7 @@ TEST_F(Hiscore, AResultThatCouldNotBeSavedIsEnteredAtTheNextSave) {
   game::loadhiscores();
   finish(3, 700, "ONE");
   {
-    FileSizeLimit limit;
+    zxtest::FileSizeLimit limit(kNoRoomForTheTable);
     stderrof([] { game::savehiscores(); });
   }
   EXPECT_EQ(get("zorvanix.sco"), sco({{"OLD", 500, 2}}));

@@ -297,16 +297,15 @@ TEST_F(RunTest, OutputsIntoPipesAndDevicesAreWrittenIntoAndStayWhatTheyAre) {
 TEST_F(RunTest, ADemoThatCannotBeWrittenWholeIsStatusOneAndLeavesNoDemo) {
   spit("s.txt", kScript);
   spit("in.txt", std::string(3000, 'x'));  // read, so carried in the demo: more than fits
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 1000;  // a disk that fills part-way (root is held to it too)
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  ::testing::internal::CaptureStderr();
-  const int status = run_args({"--headless", "--play", "s.txt", "--record", "demo.txt"});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  int status = 0;
+  std::string err;
+  {
+    zxtest::FileSizeLimit limit(1000);  // a disk that fills part-way
+    ASSERT_TRUE(limit.ok());
+    ::testing::internal::CaptureStderr();
+    status = run_args({"--headless", "--play", "s.txt", "--record", "demo.txt"});
+    err = ::testing::internal::GetCapturedStderr();
+  }
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err,
             "zorvanix: cannot write demo demo.txt: File too large (removed: a demo cut short "

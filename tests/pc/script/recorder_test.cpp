@@ -132,17 +132,15 @@ TEST(DemoRecorder, ADemoThatCannotBeWrittenWholeIsRemoved) {
   auto rec = DemoRecorder::create(demo, 5, &error);
   ASSERT_TRUE(rec) << error;
   // The disk fills part-way: a file size limit, which root is held to as well.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  ::testing::internal::CaptureStderr();
-  rec->on_file_read("zorvanix.dat", std::string(3000, 'x'));
-  rec->on_key(4, {'a', 30});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  std::string err;
+  {
+    zxtest::FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.ok());
+    ::testing::internal::CaptureStderr();
+    rec->on_file_read("zorvanix.dat", std::string(3000, 'x'));
+    rec->on_key(4, {'a', 30});
+    err = ::testing::internal::GetCapturedStderr();
+  }
   EXPECT_EQ(err, "zorvanix: cannot write demo " + demo +
                      ": File too large (removed: a demo cut short would not replay)\n");
   EXPECT_FALSE(fs::exists(demo));
