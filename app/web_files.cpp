@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/game.h"
-#include "pc/score_table.h"
+#include "pc/storage/score_table.h"
 
 // Exported to the page by the link (app/CMakeLists.txt).
 extern "C" {

@@ -20,8 +20,8 @@
 
 #include "bench/stats.h"
 #include "pc/dos.h"
-#include "pc/host/sdl_clock.h"
-#include "pc/host/tone_timeline.h"
+#include "pc/host/clock.h"
+#include "pc/host/sdl/tone_timeline.h"
 #include "pc/run.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "bench/stats.h"
 #include "pc/host/headless.h"
-#include "pc/host/present_path.h"
-#include "pc/host/sdl_host_impl.h"
+#include "pc/host/sdl/present_path.h"
+#include "pc/host/sdl/sdl_host_impl.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {

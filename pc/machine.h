@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "pc/files.h"
 #include "pc/keys.h"
+#include "pc/storage/files.h"
 
 namespace pc {
 

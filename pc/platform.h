@@ -1,6 +1,6 @@
 // What differs between the systems the PC layer runs on, in small calls: one implementation
 // in pc/posix/, one in pc/windows/, chosen by the build. The player's files, their atomic
-// replacement and their locks have their own headers (files.h, atomic_file.h,
+// replacement and their locks have their own headers in storage/ (files.h, atomic_file.h,
 // file_lock.h, user_files.h, folders.h), implemented the same way.
 #pragma once
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pc/icon.h"
+#include "pc/media/icon.h"
 
 namespace pc {
 

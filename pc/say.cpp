@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pc/files.h"
+#include "pc/storage/files.h"
 
 namespace pc {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/sprites.h"
-#include "pc/files.h"
-#include "pc/icon.h"
-#include "pc/png.h"
+#include "pc/media/icon.h"
+#include "pc/media/png.h"
 #include "pc/say.h"
+#include "pc/storage/files.h"
 
 int main(int argc, char** argv) {
   pc::set_program_name_from(argv[0]);

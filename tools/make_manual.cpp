@@ -4,10 +4,10 @@
 //   zorvanix_manual IN OUT
 #include <string>
 
-#include "pc/files.h"
 #include "pc/host/options.h"
 #include "pc/say.h"
-#include "pc/user_files.h"
+#include "pc/storage/files.h"
+#include "pc/storage/user_files.h"
 
 int main(int argc, char** argv) {
   pc::set_program_name_from(argv[0]);

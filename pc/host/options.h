@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host/sdl_host.h"
+#include "pc/host/sdl/sdl_host.h"
 
 namespace pc {
 

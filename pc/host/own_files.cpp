@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "pc/files.h"
-#include "pc/user_files.h"
+#include "pc/storage/files.h"
+#include "pc/storage/user_files.h"
 
 namespace pc {
 

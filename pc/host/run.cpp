@@ -13,25 +13,25 @@
 #include <system_error>
 #include <vector>
 
-#include "pc/folders.h"
 #include "pc/host/exit_watch.h"
 #include "pc/host/headless.h"
 #include "pc/host/options.h"
 #include "pc/host/own_files.h"
 #include "pc/host/run_steps.h"
-#include "pc/host/sdl_host.h"
-#include "pc/host/sdl_message.h"
+#include "pc/host/sdl/sdl_host.h"
+#include "pc/host/sdl/sdl_message.h"
 #include "pc/machine.h"
+#include "pc/media/png.h"
+#include "pc/media/wav.h"
 #include "pc/platform.h"
-#include "pc/png.h"
 #include "pc/say.h"
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
 #include "pc/script/recorder.h"
-#include "pc/settings.h"
+#include "pc/storage/folders.h"
+#include "pc/storage/settings.h"
+#include "pc/storage/user_files.h"
 #include "pc/synth.h"
-#include "pc/user_files.h"
-#include "pc/wav.h"
 
 namespace pc {
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "pc/host/options.h"
-#include "pc/host/sdl_host.h"
+#include "pc/host/sdl/sdl_host.h"
+#include "pc/media/wav.h"
 #include "pc/run.h"
 #include "pc/script/recorder.h"
 #include "pc/script/script.h"
-#include "pc/settings.h"
-#include "pc/wav.h"
+#include "pc/storage/settings.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/atomic_file.h"
+#include "pc/storage/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,10 +11,10 @@
 #include <cstring>
 #include <thread>
 
-#include "pc/files.h"
 #include "pc/posix/unique_fd.h"
 #include "pc/say.h"
-#include "pc/user_files.h"
+#include "pc/storage/files.h"
+#include "pc/storage/user_files.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/folders.h"
+#include "pc/storage/folders.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/files.h"
+#include "pc/storage/files.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/user_files.h"
+#include "pc/storage/user_files.h"
 
 #include <fcntl.h>
 #include <poll.h>

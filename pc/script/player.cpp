@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "pc/files.h"
-#include "pc/png.h"
+#include "pc/media/png.h"
+#include "pc/storage/files.h"
 
 namespace pc {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "pc/files.h"
 #include "pc/say.h"
 #include "pc/script/key_names.h"
 #include "pc/script/words.h"
+#include "pc/storage/files.h"
 
 namespace pc {
 

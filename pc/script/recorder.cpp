@@ -10,11 +10,11 @@
 #include <string>
 #include <utility>
 
-#include "pc/files.h"
 #include "pc/say.h"
 #include "pc/script/key_names.h"
 #include "pc/script/script.h"
-#include "pc/user_files.h"
+#include "pc/storage/files.h"
+#include "pc/storage/user_files.h"
 
 namespace pc {
 

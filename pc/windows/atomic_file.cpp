@@ -1,4 +1,4 @@
-#include "pc/atomic_file.h"
+#include "pc/storage/atomic_file.h"
 
 #include <io.h>
 
@@ -9,7 +9,7 @@
 
 #include "pc/platform.h"
 #include "pc/say.h"
-#include "pc/user_files.h"
+#include "pc/storage/user_files.h"
 #include "pc/windows/wide.h"
 
 // The temporary is made new and held open unshared: that handle is the lock that keeps two

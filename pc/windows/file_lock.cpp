@@ -1,4 +1,4 @@
-#include "pc/file_lock.h"
+#include "pc/storage/file_lock.h"
 
 #include <io.h>
 

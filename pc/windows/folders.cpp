@@ -1,12 +1,12 @@
-#include "pc/folders.h"
+#include "pc/storage/folders.h"
 
 #include <shlobj.h>
 #include <windows.h>
 
 #include <cstring>
 
-#include "pc/files.h"
 #include "pc/platform.h"
+#include "pc/storage/files.h"
 #include "pc/windows/wide.h"
 
 namespace pc {

@@ -10,7 +10,7 @@
 
 #include "game/game.h"
 #include "pc/machine.h"
-#include "pc/score_table.h"
+#include "pc/storage/score_table.h"
 #include "tests/support/test_host.h"
 
 namespace {

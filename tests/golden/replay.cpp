@@ -10,10 +10,10 @@
 #include "game/game.h"
 #include "pc/host/headless.h"
 #include "pc/machine.h"
-#include "pc/png.h"
+#include "pc/media/png.h"
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
-#include "pc/user_files.h"
+#include "pc/storage/user_files.h"
 
 namespace golden {
 

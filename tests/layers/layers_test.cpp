@@ -51,7 +51,7 @@ TEST(Layers, TheRuleItself) {
       {"game", "game/play.h", false, true},      {"game", "grf/grf.h", false, true},
       {"game", "mousey/mousey.h", false, true},  {"grf", "grf/grf.h", false, true},
       {"game", "cstdint", true, true},           {"mousey", "state.h", false, true},
-      {"game", "pc/machine.h", false, false},    {"mousey", "pc/host/sdl_host.h", false, false},
+      {"game", "pc/machine.h", false, false},    {"mousey", "pc/host/sdl/sdl_host.h", false, false},
       {"grf", "mousey/mousey.h", false, false},  {"mousey", "game/state.h", false, false},
       {"grf", "game/sprites.h", false, false},   {"game", "SDL.h", true, false},
       {"game", "SDL2/SDL.h", true, false},       {"grf", "emscripten.h", true, false},
@@ -84,7 +84,7 @@ TEST(Layers, OnlyEachHostIncludesItsPlatform) {
       const std::string ext = e.path().extension().string();
       if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       const std::string rel = fs::relative(e.path(), ZX_SOURCE_DIR).generic_string();
-      const bool sdl_host = rel.rfind("pc/host/sdl", 0) == 0;
+      const bool sdl_host = rel.rfind("pc/host/sdl/", 0) == 0;
       const bool web_host = rel.rfind("pc/host/web/", 0) == 0;
       std::ifstream in(e.path());
       std::string line;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/wav.h"
+#include "pc/media/wav.h"
 #include "tests/support/tone_aliases.h"
 
 namespace pc {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "pc/host/sdl_x_errors.h"
+#include "pc/host/sdl/sdl_x_errors.h"
 #include "tests/support/files.h"
 #include "tests/window/xvfb.h"
 

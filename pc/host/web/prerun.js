@@ -118,7 +118,7 @@ Module['preInit'].push(function() {
   // Why bytes would not read as the level file (levels) or the high-score table; '' if
   // they do.
   Module['fileDoubt'] = function(levels, bytes) {
-    var limit = 16 << 20;  // the largest file the game reads (pc/files.h)
+    var limit = 16 << 20;  // the largest file the game reads (pc/storage/files.h)
     if (bytes.length > limit) return 'is larger than the game reads (16 MB at most)';
     var at = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, at);

@@ -9,7 +9,7 @@
 #include "pc/host/web/page.h"
 #include "pc/host/web/web_keys.h"
 #include "pc/host/window_geometry.h"
-#include "pc/png.h"
+#include "pc/media/png.h"
 #include "pc/script/player.h"
 
 namespace pc::web {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/clock.h"
 #include "pc/host/cpu_scaler.h"
 #include "pc/host/input_core.h"
-#include "pc/host/sdl_clock.h"
 #include "pc/host/web/page.h"
 #include "pc/host/web/web_speaker.h"
 #include "pc/machine.h"

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "pc/atomic_file.h"
-#include "pc/file_lock.h"
 #include "pc/host/exit_watch.h"
 #include "pc/host/web/page.h"
 #include "pc/host/web/web_host.h"
@@ -18,8 +16,10 @@
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
 #include "pc/script/recorder.h"
+#include "pc/storage/atomic_file.h"
+#include "pc/storage/file_lock.h"
+#include "pc/storage/user_files.h"
 #include "pc/synth.h"
-#include "pc/user_files.h"
 
 namespace pc::web {
 namespace {

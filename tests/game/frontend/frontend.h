@@ -12,8 +12,8 @@
 #include <string>
 
 #include "game/game.h"
-#include "pc/files.h"
 #include "pc/machine.h"
+#include "pc/storage/files.h"
 #include "tests/support/files.h"
 #include "tests/support/test_host.h"
 

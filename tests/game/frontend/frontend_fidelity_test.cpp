@@ -6,7 +6,7 @@
 
 #include "frontend.h"
 #include "game/game.h"
-#include "pc/files.h"
+#include "pc/storage/files.h"
 
 namespace {
 

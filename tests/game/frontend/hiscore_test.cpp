@@ -13,8 +13,8 @@
 
 #include "frontend.h"
 #include "game/game.h"
-#include "pc/score_merge.h"
-#include "pc/score_table.h"
+#include "pc/storage/score_merge.h"
+#include "pc/storage/score_table.h"
 
 namespace {
 

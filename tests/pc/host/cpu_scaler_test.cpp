@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/present_path.h"
-#include "pc/host/sdl_host_impl.h"
+#include "pc/host/sdl/present_path.h"
+#include "pc/host/sdl/sdl_host_impl.h"
 #include "tests/support/test_host.h"
 
 namespace pc::sdl {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "pc/host/sdl_time.h"
+#include "pc/host/sdl/sdl_time.h"
 
 namespace zxtest {
 

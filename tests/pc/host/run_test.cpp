@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/user_files.h"
+#include "pc/storage/user_files.h"
 #include "tests/support/files.h"
 #include "tests/support/picture.h"
 

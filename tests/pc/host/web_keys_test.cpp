@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/host/sdl_input.h"
+#include "pc/host/sdl/sdl_input.h"
 
 namespace pc::web {
 namespace {

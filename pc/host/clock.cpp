@@ -1,0 +1,86 @@
+#include "pc/host/clock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#include <time.h>
+#endif
+
+namespace pc::sdl {
+
+Clock::time_point DelayChain::next(Clock::time_point now, unsigned ms) {
+  if (!last_ || now - *last_ > bound_) {
+    if (last_) ++restarts_;
+    last_ = now;
+  }
+  const auto length = std::chrono::milliseconds(ms);
+  *last_ += length;
+  // Catching up: never shorter than three quarters of the delay from the wake before.
+  const Clock::time_point woke = woke_ ? std::min(*woke_, now) : now;
+  const Clock::time_point deadline = std::max(*last_, woke + std::chrono::microseconds(ms) * 750);
+  woke_.reset();
+  return deadline;
+}
+
+void DelayChain::restart_at(Clock::time_point t) {
+  last_ = t;
+  woke_.reset();
+}
+
+void DelayChain::shift(Clock::duration d) {
+  if (last_) *last_ += d;
+  if (woke_) *woke_ += d;
+}
+
+void DelayChain::reset() {
+  last_.reset();
+  woke_.reset();
+}
+
+namespace {
+
+Clock::duration refresh_period(int hz) {
+  if (hz <= 0) hz = 60;
+  return std::chrono::nanoseconds(1'000'000'000LL / hz);
+}
+
+}  // namespace
+
+bool PresentPacer::due(Clock::time_point now) const {
+  return now >= due_from();
+}
+
+void PresentPacer::presented(Clock::time_point now, int hz) {
+  // The grid keeps one refresh apart while the game draws faster than the display, so that
+  // presents taken at the game's own wake-ups still come once a refresh on average; never
+  // two within half a refresh. Behind by a whole refresh, the grid starts again from now.
+  const auto period = refresh_period(hz);
+  grid_ = grid_ + period < now ? now + period : grid_ + period;
+  mark_ = std::max(grid_, now + period / 2);
+}
+
+void use_precise_timers() {
+#if defined(__linux__)
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
+
+void sleep_until(Clock::time_point t) {
+#if defined(__linux__)
+  // steady_clock is CLOCK_MONOTONIC here.
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch());
+  if (ns.count() <= 0) return;
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000LL);
+  ts.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000LL);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+#else
+  std::this_thread::sleep_until(t);
+#endif
+}
+
+}  // namespace pc::sdl

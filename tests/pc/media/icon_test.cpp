@@ -1,0 +1,67 @@
+#include "pc/media/icon.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace pc {
+namespace {
+
+// A 2 x 3 sprite: colour 1 in the corners, 0 (transparent) elsewhere, 2 in the middle.
+constexpr std::array<std::uint8_t, 8> kSprite = {2, 3, 1, 0, 0, 2, 0, 1};
+
+std::array<std::uint8_t, 768> palette() {
+  std::array<std::uint8_t, 768> dac{};
+  dac[3] = 63;                   // 1: red
+  dac[7] = 21;                   // 2: dark green
+  dac[0] = dac[1] = dac[2] = 9;  // 0 is never shown
+  return dac;
+}
+
+struct Rgba {
+  int r, g, b, a;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+Rgba at(const std::vector<std::uint8_t>& px, int size, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * size + x) * 4;
+  return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+}
+
+TEST(Icon, WholeStepsCentredAndSharp) {
+  const auto dac = palette();
+  const SpriteIcon icon{kSprite.data(), dac.data()};
+  // 16 / 3 = 5 steps: 10 x 15 pixels at (3, 0).
+  const auto px = icon_rgba(icon, 16);
+  ASSERT_EQ(px.size(), 16u * 16 * 4);
+  const Rgba clear{0, 0, 0, 0}, red{255, 0, 0, 255}, green{0, 85, 0, 255};
+  EXPECT_EQ(at(px, 16, 2, 0), clear);
+  EXPECT_EQ(at(px, 16, 3, 0), red);
+  EXPECT_EQ(at(px, 16, 7, 4), red);  // the corner block's far pixel, no blending
+  EXPECT_EQ(at(px, 16, 8, 0), clear);
+  EXPECT_EQ(at(px, 16, 8, 5), green);
+  EXPECT_EQ(at(px, 16, 12, 9), green);
+  EXPECT_EQ(at(px, 16, 13, 9), clear);
+  EXPECT_EQ(at(px, 16, 12, 14), red);
+  EXPECT_EQ(at(px, 16, 12, 15), clear);
+  int opaque = 0;
+  for (std::size_t i = 3; i < px.size(); i += 4) opaque += px[i] == 255;
+  EXPECT_EQ(opaque, 3 * 25);
+
+  // Smaller than the sprite: one step, centred as well as it can be (cut at the edges).
+  const auto tiny = icon_rgba(icon, 2);
+  ASSERT_EQ(tiny.size(), 2u * 2 * 4);
+  EXPECT_EQ(at(tiny, 2, 0, 0), red);
+  EXPECT_EQ(at(tiny, 2, 1, 0), clear);
+}
+
+TEST(Icon, NothingToMake) {
+  const auto dac = palette();
+  EXPECT_TRUE(icon_rgba(SpriteIcon{}, 16).empty());
+  EXPECT_TRUE(icon_rgba(SpriteIcon{kSprite.data(), dac.data()}, 0).empty());
+  const std::uint8_t empty[2] = {0, 4};
+  EXPECT_TRUE(icon_rgba(SpriteIcon{empty, dac.data()}, 16).empty());
+}
+
+}  // namespace
+}  // namespace pc
