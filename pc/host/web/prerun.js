@@ -10,9 +10,11 @@
 // The page gives each run its parameters (Module.params): a run after the first starts at
 // the title.
 Module['settings'] = Module['settings'] || {};
-// The largest demo or script the program reads (pc/script/script.h): a larger one is
-// refused from its length, unread.
-var kMaxDemoBytes = 64 * 1024 * 1024;
+// The largest demo or script the program reads (kMaxScriptBytes, pc/script/script.h): a
+// larger one is refused from its length, unread. The largest file it reads (kMaxFileBytes,
+// pc/storage/files.h). A native test holds both to the program's own.
+var kMaxDemoBytes = 64 * 1048576;
+var kMaxFileBytes = 16 * 1048576;
 // The page may have started fetching and compiling the code itself (Module.wasmCode, a
 // promise of a WebAssembly.Module), sooner than this script could.
 if (Module['wasmCode']) {
@@ -118,8 +120,8 @@ Module['preInit'].push(function() {
   // Why bytes would not read as the level file (levels) or the high-score table; '' if
   // they do.
   Module['fileDoubt'] = function(levels, bytes) {
-    var limit = 16 << 20;  // the largest file the game reads (pc/storage/files.h)
-    if (bytes.length > limit) return 'is larger than the game reads (16 MB at most)';
+    if (bytes.length > kMaxFileBytes)
+      return 'is larger than the game reads (' + kMaxFileBytes / 1048576 + ' MB at most)';
     var at = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, at);
     var doubt = '';
