@@ -157,14 +157,6 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   make_temporary(exists && S_ISREG(old.st_mode) ? &old : nullptr);
 }
 
-bool AtomicFile::open_stream() {
-  std::string reason;
-  fd_ = open_to_write_into(target_, &reason);
-  if (fd_ < 0) return fail(reason);
-  streams_ = true;
-  return true;
-}
-
 // A new temporary, made exclusively and locked, so that two programs replacing the same
 // target at once take turns. Once the other has renamed its temporary, the name is free
 // again.

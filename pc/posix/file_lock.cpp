@@ -15,11 +15,7 @@ namespace pc {
 std::optional<FileLock> FileLock::take(const std::string& path, std::string* error) {
   const std::string lock = lock_path(path);
   host_take();
-  auto fail = [&](const char* reason) {
-    if (error) *error = "cannot lock " + path + " (" + lock + "): " + reason;
-    host_give();
-    return std::nullopt;
-  };
+  auto fail = [&](const char* reason) { return refused(path, reason, error); };
   // Never through a link, never blocking on a FIFO; a lock file another user made may only
   // be readable, which is enough for the lock.
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;

@@ -4,6 +4,7 @@
 
 #include "pc/say.h"
 #include "pc/storage/files.h"
+#include "pc/storage/user_files.h"
 
 // What every system shares; the rest is in pc/posix/ and pc/windows/.
 namespace pc {
@@ -28,6 +29,14 @@ bool AtomicFile::fail(const std::string& reason) {
   discard();
   say("cannot write " + path_ + ": " + reason);
   return false;
+}
+
+bool AtomicFile::open_stream() {
+  std::string reason;
+  fd_ = open_to_write_into(target_, &reason);
+  if (fd_ < 0) return fail(reason);
+  streams_ = true;
+  return true;
 }
 
 void set_replacement_hook(void (*hook)(const std::string& target)) {

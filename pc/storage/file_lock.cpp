@@ -27,4 +27,10 @@ void FileLock::host_give() {
   if (g_host_give) g_host_give();
 }
 
+std::nullopt_t FileLock::refused(const std::string& path, const char* reason, std::string* error) {
+  if (error) *error = "cannot lock " + path + " (" + lock_path(path) + "): " + reason;
+  host_give();
+  return std::nullopt;
+}
+
 }  // namespace pc

@@ -35,6 +35,8 @@ class FileLock {
   // that what the host shares never holds the lock file.
   static void host_take();
   static void host_give();
+  // Why the lock of `path` cannot be had, into *error, and the host's lock given back.
+  static std::nullopt_t refused(const std::string& path, const char* reason, std::string* error);
   FileLock(std::string lock, int fd) : lock_(std::move(lock)), fd_(fd) {}
   std::string lock_;
   int fd_;

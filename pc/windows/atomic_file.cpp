@@ -98,14 +98,6 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   make_temporary(nullptr);
 }
 
-bool AtomicFile::open_stream() {
-  std::string reason;
-  fd_ = open_to_write_into(target_, &reason);
-  if (fd_ < 0) return fail(reason);
-  streams_ = true;
-  return true;
-}
-
 bool AtomicFile::make_temporary(const struct stat*) {
   const auto until = std::chrono::steady_clock::now() + kLockWait;
   const std::wstring wide = windows::widen(temp_);

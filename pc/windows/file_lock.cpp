@@ -16,11 +16,7 @@ namespace pc {
 std::optional<FileLock> FileLock::take(const std::string& path, std::string* error) {
   const std::string lock = lock_path(path);
   host_take();
-  auto fail = [&](const char* reason) {
-    if (error) *error = "cannot lock " + path + " (" + lock + "): " + reason;
-    host_give();
-    return std::nullopt;
-  };
+  auto fail = [&](const char* reason) { return refused(path, reason, error); };
   const std::wstring wide = windows::widen(lock);
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS,
