@@ -1,6 +1,7 @@
 // The web build's figures in headless chromium, as rows of bench/run.sh's table: the page's
 // size, navigation to the first frame, the pacing of the game's delays, and the CPU of the
-// browser's processes while playing against the blank page.
+// browser's whole process tree while a recorded game plays against the blank page, with the
+// canvas updates a second.
 //   node bench/web.mjs SITE NPM_DIR
 import {createRequire} from 'node:module';
 import {spawn} from 'node:child_process';
@@ -33,10 +34,10 @@ row('web page size (every file of the site)', `${kb(raw)} KiB raw, ${kb(packed)}
 // ---- a server and a browser ----
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zx-web-bench-'));
 for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(work, f));
-// A recorded game of mission three, played at real speed: its frames wait delay(10) (the
-// level file's pause).
-const frameMs = 10;
-fs.copyFileSync(new URL('../tests/golden/demos/mission3.demo', import.meta.url),
+// The golden game of mission one, played at real speed: its frames wait delay(12) (the level
+// file's pause).
+const frameMs = 12;
+fs.copyFileSync(new URL('../tests/golden/demos/mission1.demo', import.meta.url),
                 path.join(work, 'play.txt'));
 const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
                                  '--directory', work], {stdio: ['ignore', 'pipe', 'ignore']});
@@ -53,12 +54,16 @@ const browser = await chromium.launch({
   args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
          '--disable-sync', '--no-first-run', '--disable-quic'],
 });
+// Every figure at the window size a desktop visitor has.
+const viewport = {width: 1280, height: 800};
+const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+const range = (a, f) => `[${f(Math.min(...a))}-${f(Math.max(...a))}]`;
 
 try {
   // ---- navigation to the first frame ----
   const firsts = [], reloads = [];
   for (let i = 0; i < 5; i++) {
-    const context = await browser.newContext({viewport: {width: 800, height: 635}});
+    const context = await browser.newContext({viewport});
     const page = await context.newPage();
     await page.goto(base + 'index.html');
     await page.waitForFunction(() => window.Module && Module.firstFrameMs, null, {timeout: 30000});
@@ -68,58 +73,87 @@ try {
     reloads.push(await page.evaluate(() => Module.firstFrameMs));
     await context.close();
   }
-  const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
-  row('web: navigation to first frame, first load (median of 5)',
-      `${median(firsts).toFixed(0)} ms (${median(firsts) < 150 ? 'met' : 'MISSED'})`, '< 150 ms');
-  row('web: navigation to first frame, reload (median of 5)', `${median(reloads).toFixed(0)} ms`,
-      '(none)');
+  const ms = (v) => v.toFixed(0);
+  row('web: navigation to first frame at 1280 x 800, first load (median of 5)',
+      `${ms(median(firsts))} ms ${range(firsts, ms)} (${median(firsts) < 150 ? 'met' : 'MISSED'})`,
+      '< 150 ms');
+  row('web: navigation to first frame at 1280 x 800, reload (median of 5)',
+      `${ms(median(reloads))} ms ${range(reloads, ms)}`, '(none)');
 
   // ---- CPU of the browser's processes ----
+  // Every process the browser started (renderers, the GPU process that composites in
+  // software, the network and storage services...), from /proc: what a visitor's machine
+  // pays for the page, not just its own thread.
   const tick = 100;  // USER_HZ on Linux
-  // The browser's processes: those of chromium below this one.
-  const cpuOfTree = (root) => {
-    const kids = new Map();
-    const times = new Map();
-    const names = new Map();
+  // Per thread of every process the browser started: CPU ticks by "process type: thread"
+  // (the renderer's main thread, its compositor, the GPU process's display compositor...).
+  const threadsOfTree = () => {
+    const kids = new Map(), names = new Map();
     for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
       try {
         const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
         names.set(Number(pid), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
-        const ppid = Number(f[1]);
-        times.set(Number(pid), Number(f[11]) + Number(f[12]));
         if (!kids.has(ppid)) kids.set(ppid, []);
         kids.get(ppid).push(Number(pid));
       } catch (e) {
         // gone meanwhile
       }
     }
-    let sum = 0;
+    const threads = new Map();  // "pid/tid" -> [label, ticks]
     const walk = (p) => {
-      if (/chrom/.test(names.get(p) || '')) sum += times.get(p) || 0;
+      let type = 'browser';
+      try {
+        const m = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${p}/cmdline`, 'latin1'));
+        if (m) type = m[1];
+        for (const tid of fs.readdirSync(`/proc/${p}/task`)) {
+          const stat = fs.readFileSync(`/proc/${p}/task/${tid}/stat`, 'utf8');
+          const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+          const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')).replace(/\d+$/, '');
+          threads.set(`${p}/${tid}`, [`${type}: ${name}`, Number(f[11]) + Number(f[12])]);
+        }
+      } catch (e) {
+        // gone meanwhile
+      }
       for (const k of kids.get(p) || []) walk(k);
     };
-    walk(root);
-    return sum / tick;
+    // The browser: this program's child of that name (the other is the server).
+    for (const k of kids.get(process.pid) || []) if (/chrom/.test(names.get(k) || '')) walk(k);
+    return threads;
   };
-  const pid = process.pid;
-  const measure = async (url, seconds, before) => {
-    const context = await browser.newContext({viewport: {width: 800, height: 635}});
-    const page = await context.newPage();
-    await page.goto(url);
-    if (before) await before(page);
-    await page.waitForTimeout(2000);
-    const c0 = cpuOfTree(pid), t0 = Date.now();
+  // The share of a core over `seconds`, counting the threads alive at both ends (none of
+  // the processes starts or ends while a page just runs), and where it went.
+  const share = async (page, seconds) => {
+    const a = threadsOfTree(), t0 = Date.now();
     await page.waitForTimeout(seconds * 1000);
-    const share = (cpuOfTree(pid) - c0) / ((Date.now() - t0) / 1000);
-    const result = {share, page};
-    return {result, context};
+    const b = threadsOfTree(), t1 = Date.now();
+    const span = (t1 - t0) / 1000;
+    let used = 0;
+    const where = new Map();
+    for (const [id, [label, t]] of b) {
+      if (!a.has(id)) continue;
+      const d = (t - a.get(id)[1]) / tick / span;
+      used += d;
+      where.set(label, (where.get(label) || 0) + d);
+    }
+    return {cpu: used, where};
   };
-  const blank = await measure('about:blank', 8);
-  await blank.context.close();
-  // Measured once the mission's opening wipe (1 ms steps, then 2 s still) is over and its
-  // frames run.
-  const playing = await measure(base + 'index.html?play=play.txt', 8, async (page) => {
+  const seconds = 8;
+  const blankShare = async () => {
+    const context = await browser.newContext({viewport});
+    const page = await context.newPage();
+    await page.goto('about:blank');
+    await page.waitForTimeout(2000);
+    const s = await share(page, seconds);
+    await context.close();
+    return s.cpu;
+  };
+  // Measured once the game is in play: past the title and the instructions, and past the
+  // mission's opening wipe (1 ms steps, then 2 s still), when its frames run.
+  const playShare = async () => {
+    const context = await browser.newContext({viewport});
+    const page = await context.newPage();
+    await page.goto(base + 'index.html?play=play.txt');
     await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 30000});
     await page.evaluate(() => { Module.wakes = []; });
     await page.waitForFunction((ms) => {
@@ -129,13 +163,47 @@ try {
           Math.abs(w[n - 4] - w[n - 6] - ms) < 0.5;
     }, frameMs, {timeout: 30000});
     await page.evaluate(() => { Module.wakes = []; });
-  });
-  const wakes = await playing.result.page.evaluate(() => Module.wakes);
-  await playing.context.close();
-  row('web: CPU of the browser while playing (blank page)',
-      `${(playing.result.share * 100).toFixed(1)} % of a core (${
-          (blank.result.share * 100).toFixed(1)} %)`,
-      '(none)');
+    // The display's refreshes a second (the animation frames the page could have), counted
+    // before the measure so that the count costs it nothing.
+    const refreshes = await page.evaluate(() => new Promise((resolve) => {
+      let n = 0;
+      const t0 = performance.now();
+      const next = (t) => {
+        if (t - t0 >= 1000) resolve(n / ((t - t0) / 1000));
+        else { n++; requestAnimationFrame(next); }
+      };
+      requestAnimationFrame(next);
+    }));
+    const f0 = await page.evaluate(() => [Module.frames, performance.now()]);
+    const s = await share(page, seconds);
+    const f1 = await page.evaluate(() => [Module.frames, performance.now()]);
+    const wakes = await page.evaluate(() => Module.wakes);
+    await context.close();
+    return {share: s.cpu, where: s.where, updates: (f1[0] - f0[0]) / ((f1[1] - f0[1]) / 1000), refreshes, wakes};
+  };
+  // Side by side, in turns, so that the machine's load falls on both alike.
+  const blanks = [], plays = [];
+  for (let i = 0; i < 3; i++) {
+    blanks.push(await blankShare());
+    plays.push(await playShare());
+  }
+  const pct = (v) => (v * 100).toFixed(1);
+  const playing = median(plays.map((p) => p.share));
+  row(`web: CPU of the browser's whole process tree while mission 1 plays at 1280 x 800 (blank page), median of 3 ${seconds} s`,
+      `${pct(playing)} % ${range(plays.map((p) => p.share), pct)} of a core (${
+          pct(median(blanks))} % ${range(blanks, pct)}) (${playing <= 0.05 ? 'met' : 'MISSED'})`,
+      '<= 5 % of a core');
+  const updates = plays.map((p) => p.updates);
+  const one = (v) => v.toFixed(1);
+  row('web: canvas updates a second while playing (display refreshes a second)',
+      `${one(median(updates))} ${range(updates, one)} (${one(median(plays.map((p) => p.refreshes)))})`,
+      'at most one a display refresh');
+  // Where the median run's CPU went: its busiest threads.
+  const mid = [...plays].sort((x, y) => x.share - y.share)[1];
+  const busiest = [...mid.where].filter(([, v]) => v >= 0.005).sort((x, y) => y[1] - x[1]);
+  row('web: where the CPU goes while playing (the median run, threads by process type)',
+      busiest.map(([k, v]) => `${k} ${pct(v)} %`).join(', '), '(none)');
+  const wakes = mid.wakes;
 
   // ---- pacing of the game's delays ----
   // The frames: every step from one deadline to the next but the mission's other delays, a
@@ -161,14 +229,14 @@ try {
   if (periods.length > 100) {
     const real = periods.reduce((a, b) => a + b, 0);
     const error = (real / requested - 1) * 100;
-    row(`web: delay(${frameMs}) frame period while playing (${periods.length} frames, ${
+    row(`web: the game's delays while playing (${periods.length} steps, ${
             (requested / periods.length).toFixed(3)} ms asked on average)`,
         `mean ${(real / periods.length).toFixed(3)} ms (${error >= 0 ? '+' : ''}${
             error.toFixed(3)} %, ${Math.abs(error) <= 0.1 ? 'met' : 'MISSED'}), p99 ${
             p99(periods).toFixed(2)} ms; wake-up lateness p99 ${p99(late).toFixed(2)} ms`,
         'mean within 0.1 %');
   } else {
-    row(`web: delay(${frameMs}) frame period`, `not measured: only ${periods.length} frames`,
+    row(`web: the game's delays while playing`, `not measured: only ${periods.length} frames`,
         'mean within 0.1 %');
   }
 } finally {
