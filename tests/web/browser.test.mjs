@@ -163,19 +163,31 @@ test('the title screen in the canvas is the native headless picture, scaled the 
     execFileSync(path.join(native, 'tests/web/scaled_picture'),
                  [shot, String(size[0]), String(size[1]), expected]);
     const want = fs.readFileSync(expected);
+    // The browser scales the sharp prescale itself, with its own linear filter: chromium's
+    // places each sample in sixteenths of a pixel, where the native scaler (as a GPU) takes
+    // 256ths, so a byte may be off by up to a sixteenth of the step between two neighbours
+    // in each direction, at most 2 x 255 / 16 = 32. A picture a pixel off, drawn without the
+    // prescale or without smoothing is further off than that at the title's sharp edges.
+    const kTolerance = 32;
     // The title is drawn in steps; once the game waits for a key it stays as it is.
-    let differ = -1;
-    for (const start = Date.now(); differ !== 0 && Date.now() - start < 30000;) {
+    let off = -1, largest = 0;
+    for (const start = Date.now(); off !== 0 && Date.now() - start < 30000;) {
       await page.waitForTimeout(200);
       const data = Buffer.from(await page.evaluate(() => {
         const c = document.getElementById('screen');
         return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
       }));
       assert.equal(data.length, want.length);
-      differ = 0;
-      for (let i = 0; i < want.length; i++) if (want[i] !== data[i]) differ++;
+      off = 0;
+      largest = 0;
+      for (let i = 0; i < want.length; i++) {
+        const d = Math.abs(want[i] - data[i]);
+        if (d > kTolerance) off++;
+        if (d > largest) largest = d;
+      }
     }
-    assert.equal(differ, 0, `${differ} bytes of the canvas differ from the native picture`);
+    assert.equal(off, 0, `${off} bytes of the canvas are more than ${kTolerance} off the ` +
+                 `native picture (the largest by ${largest})`);
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();

@@ -10,6 +10,8 @@ mergeInto(LibraryManager.library, {
     frameAsked: false,
     canvas: null,
     context: null,
+    picture: null,     // the program's picture at its prescale, drawn scaled into the canvas
+    pictureContext: null,
     image: null,
     imagePtr: 0,
     audio: null,       // the AudioContext, once the page has one
@@ -244,20 +246,45 @@ mergeInto(LibraryManager.library, {
     HEAP32[(size >> 2) + 1] = Math.max(1, Math.min(h, 3072));
   },
 
-  // Shows the w x h RGBA pixels at ptr in the canvas, the area x, y, aw, ah only.
+  // The program's picture is its sharp prescale (a whole number of pixels for each of the
+  // game's); the page puts its changed areas into a canvas of its own and draws that smooth
+  // into the visible one, only where they land, at most once an animation frame.
   zx_draw__deps: ['$ZX'],
-  zx_draw: function(ptr, w, h, x, y, aw, ah) {
-    var c = ZX.canvas;
+  zx_draw: function(ptr, pw, ph, w, h, areas, n) {
+    var c = ZX.canvas, ctx = ZX.context;
+    if (!ZX.picture) {
+      ZX.picture = document.createElement('canvas');
+      ZX.pictureContext = null;
+    }
+    var p = ZX.picture;
+    if (p.width !== pw || p.height !== ph || !ZX.pictureContext) {
+      p.width = pw;
+      p.height = ph;
+      ZX.pictureContext = p.getContext('2d', {alpha: false});
+      ZX.image = null;
+    }
     if (c.width !== w || c.height !== h) {
       c.width = w;
       c.height = h;
-      ZX.image = null;
     }
     if (!ZX.image || ZX.image.data.buffer !== HEAPU8.buffer || ZX.imagePtr !== ptr) {
-      ZX.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
+      ZX.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, pw * ph * 4), pw, ph);
       ZX.imagePtr = ptr;
     }
-    ZX.context.putImageData(ZX.image, 0, 0, x, y, aw, ah);
+    var a = areas >> 2, i;
+    for (i = 0; i < n; i++, a += 4) {
+      ZX.pictureContext.putImageData(ZX.image, 0, 0, HEAP32[a], HEAP32[a + 1],
+                                     HEAP32[a + 2] - HEAP32[a], HEAP32[a + 3] - HEAP32[a + 1]);
+    }
+    ctx.save();
+    ctx.beginPath();
+    for (i = 0; i < n; i++, a += 4)
+      ctx.rect(HEAP32[a], HEAP32[a + 1], HEAP32[a + 2] - HEAP32[a], HEAP32[a + 3] - HEAP32[a + 1]);
+    ctx.clip();
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'low';  // linear, as the desktop's renderer scales
+    ctx.drawImage(p, 0, 0, w, h);
+    ctx.restore();
     if (Module['onFrame']) Module['onFrame']();
   },
 

@@ -332,6 +332,26 @@ void WebHost::take_screenshot(const Machine& m) {
   zx_offer_file(name, png.data(), png.size());
 }
 
+// Fills the area of the prescaled picture that shows `area` of the game's screen, each pixel
+// a block of a x b.
+void WebHost::prescale(const Machine& m, const sdl::Area& area) {
+  const int a = prescale_.a, b = prescale_.b;
+  const std::size_t pitch = static_cast<std::size_t>(kScreenWidth) * a;
+  const std::size_t x0 = static_cast<std::size_t>(area.x0) * a;
+  const std::size_t len = static_cast<std::size_t>(area.x1 - area.x0) * a;
+  for (int y = area.y0; y < area.y1; ++y) {
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * b * pitch + x0;
+    if (m.graphics()) {
+      const std::uint8_t* src = m.screen().data() + y * kScreenWidth;
+      std::uint32_t* out = row;
+      for (int x = area.x0; x < area.x1; ++x, out += a) std::fill_n(out, a, colours_[src[x]]);
+    } else {
+      std::fill_n(row, len, 0xFF000000u);
+    }
+    for (int r = 1; r < b; ++r) std::copy_n(row, len, row + static_cast<std::size_t>(r) * pitch);
+  }
+}
+
 void WebHost::present() {
   if (!machine_) return;
   const Machine& m = *machine_;
@@ -339,8 +359,11 @@ void WebHost::present() {
   zx_canvas_size(size);
   const int w = size[0], h = size[1];
   if (w != scaler_.width() || h != scaler_.height()) {
-    scaler_.configure(w, h, sdl::prescale_for(sdl::Rect{0, 0, w, h}));
-    pixels_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
+    prescale_ = sdl::prescale_for(sdl::Rect{0, 0, w, h});
+    scaler_.configure(w, h, prescale_);  // where each area of the screen lands
+    pixels_.assign(
+        static_cast<std::size_t>(kScreenWidth) * prescale_.a * kScreenHeight * prescale_.b,
+        0xFF000000u);
     stale_ = true;
   }
   if (m.dac_generation() != colours_generation_) {
@@ -350,22 +373,37 @@ void WebHost::present() {
   }
   const bool full =
       stale_ || m.graphics() != shown_graphics_ || m.dac_generation() != shown_generation_;
-  const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(w) * 4;
+  std::array<sdl::Area, sdl::kMaxChangedAreas> changed;
+  int n = 0;
   if (full) {
-    if (m.graphics())
-      scaler_.render(m.screen().data(), colours_, pixels_.data(), pitch, sdl::Area{0, 0, w, h});
-    else
-      std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
-    zx_draw(pixels_.data(), w, h, 0, 0, w, h);
+    changed[n++] = sdl::Area{0, 0, kScreenWidth, kScreenHeight};
   } else if (m.graphics()) {
-    std::array<sdl::Area, sdl::kMaxChangedAreas> changed;
-    const int n = sdl::changed_areas(shown_.data(), m.screen().data(), changed);
-    for (int i = 0; i < n; ++i) {
-      const sdl::Area out = scaler_.cover(changed[i]);
-      if (out.empty()) continue;
-      scaler_.render(m.screen().data(), colours_, pixels_.data(), pitch, out);
-      zx_draw(pixels_.data(), w, h, out.x0, out.y0, out.x1 - out.x0, out.y1 - out.y0);
-    }
+    n = sdl::changed_areas(shown_.data(), m.screen().data(), changed);
+  }
+  // The page scales: the program fills only the prescaled picture's changed blocks.
+  std::array<int, 8 * sdl::kMaxChangedAreas> areas;
+  int drawn = 0;
+  for (int i = 0; i < n; ++i) {
+    const sdl::Area out = full ? sdl::Area{0, 0, w, h} : scaler_.cover(changed[i]);
+    if (out.empty()) continue;
+    prescale(m, changed[i]);
+    const sdl::Area& c = changed[i];
+    const int at = 4 * drawn, to = 4 * (n + drawn);
+    areas[at] = c.x0 * prescale_.a;
+    areas[at + 1] = c.y0 * prescale_.b;
+    areas[at + 2] = c.x1 * prescale_.a;
+    areas[at + 3] = c.y1 * prescale_.b;
+    areas[to] = out.x0;
+    areas[to + 1] = out.y0;
+    areas[to + 2] = out.x1;
+    areas[to + 3] = out.y1;
+    ++drawn;
+  }
+  if (drawn > 0) {
+    // The output areas follow the n picture areas: close the gap of those left out.
+    if (drawn < n) std::copy_n(areas.begin() + 4 * n, 4 * drawn, areas.begin() + 4 * drawn);
+    zx_draw(pixels_.data(), kScreenWidth * prescale_.a, kScreenHeight * prescale_.b, w, h,
+            areas.data(), drawn);
   }
   shown_ = m.screen();
   shown_generation_ = m.dac_generation();
