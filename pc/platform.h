@@ -4,6 +4,7 @@
 // file_lock.h, user_files.h, folders.h), implemented the same way.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -25,11 +26,22 @@ void unset_environment(const char* name);
 
 // Whether standard error goes to a terminal (a console).
 bool stderr_is_terminal();
+// A program of its own window (a Windows GUI program has no console of its own) writes its
+// standard output and error to the console it was started from, if any; a stream that
+// already goes to a file or a pipe stays there. Call it before anything is written.
+void use_parent_console();
 // Makes the standard streams write bytes as they are: '\n' stays '\n'.
 void use_binary_standard_streams();
 
 // A new file under path for writing bytes, never one that is there: nullptr with errno set
 // (EEXIST when something is under the name).
 std::FILE* create_new_file(const std::string& path);
+
+// Asks the system for tight timer wake-ups for the rest of the process (Linux: the least
+// timer slack; Windows: a one-millisecond timer period where high-resolution timers are
+// missing).
+void use_precise_timers();
+// Sleeps on the calling thread until t, without spinning.
+void sleep_until(std::chrono::steady_clock::time_point t);
 
 }  // namespace pc::platform

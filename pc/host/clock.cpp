@@ -1,13 +1,8 @@
 #include "pc/host/clock.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <thread>
 
-#if defined(__linux__)
-#include <sys/prctl.h>
-#include <time.h>
-#endif
+#include "pc/platform.h"
 
 namespace pc::sdl {
 
@@ -63,24 +58,11 @@ void PresentPacer::presented(Clock::time_point now, int hz) {
 }
 
 void use_precise_timers() {
-#if defined(__linux__)
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
+  platform::use_precise_timers();
 }
 
 void sleep_until(Clock::time_point t) {
-#if defined(__linux__)
-  // steady_clock is CLOCK_MONOTONIC here.
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch());
-  if (ns.count() <= 0) return;
-  timespec ts;
-  ts.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000LL);
-  ts.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000LL);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-#else
-  std::this_thread::sleep_until(t);
-#endif
+  platform::sleep_until(t);
 }
 
 }  // namespace pc::sdl

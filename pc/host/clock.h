@@ -94,10 +94,9 @@ DelayPlan plan_delay(const DelayStart& d, NextMoment&& next_moment) {
   return DelayPlan::Wait;
 }
 
-// Asks the kernel for tight timer wake-ups (Linux); harmless elsewhere.
+// Tight timer wake-ups and sleeping to a deadline without spinning, as the system gives them
+// (pc/platform.h).
 void use_precise_timers();
-
-// Sleeps until t without spinning.
 void sleep_until(Clock::time_point t);
 
 }  // namespace pc::sdl
