@@ -33,9 +33,9 @@ web_packages=(emscripten chromium python3)
 # The Windows build: Debian's MinGW-w64 (its posix-threads compilers) and zlib, wine to run
 # what it makes, NSIS for the installer, and dpkg-dev for apt-get source. SDL2, GoogleTest and
 # libpng are cross-built from the sources of the Linux build's own versions
-# (tools/windows/deps.sh).
-windows_packages=(cmake libsdl2-dev googletest libpng-dev dpkg-dev g++-mingw-w64-x86-64-posix
-  libz-mingw-w64-dev wine64 nsis)
+# (tools/windows/deps.sh). build-essential: the icon tool, built for this machine.
+windows_packages=(build-essential cmake libsdl2-dev googletest libpng-dev dpkg-dev
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis)
 
 say() { printf 'build.sh: %s\n' "$*" >&2; }
 

@@ -1,7 +1,9 @@
 // Writes the program's icon set, the ship scaled by whole steps, as the desktop's icon theme
-// lays it out: OUT/NxN/apps/NAME.png for each size.
+// lays it out: OUT/NxN/apps/NAME.png for each size; or, with --ico, one Windows icon file
+// holding every size, for the Windows program's resources.
 //
 //   zorvanix_icons OUT NAME
+//   zorvanix_icons --ico FILE.ico
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,13 +18,18 @@
 int main(int argc, char** argv) {
   pc::set_program_name_from(argv[0]);
   if (argc != 3) {
-    pc::say("arguments: OUT NAME");
+    pc::say("arguments: OUT NAME, or --ico FILE.ico");
     return 2;
+  }
+  const pc::SpriteIcon ship{game::ship, game::paly};
+  const std::vector<int> sizes = {16, 32, 48, 64, 128, 256};
+  if (std::string(argv[1]) == "--ico") {
+    const std::string ico = pc::ico_file(ship, sizes);
+    return !ico.empty() && pc::write_file_atomically(argv[2], ico) ? 0 : 1;
   }
   const std::filesystem::path out = argv[1];
   const std::string name = argv[2];
-  const pc::SpriteIcon ship{game::ship, game::paly};
-  for (const int size : {16, 32, 48, 64, 128, 256}) {
+  for (const int size : sizes) {
     const std::string side = std::to_string(size);
     const std::filesystem::path dir = out / (side + "x" + side) / "apps";
     std::error_code ec;

@@ -49,27 +49,28 @@ std::string settings_path(const FolderEnvironment& env) {
 // The options, then where the files are.
 void print_usage(const Program& program) {
   const FolderEnvironment env = folder_environment();
+  const FolderRules rules = folder_rules();
   const std::string data = data_folder(env);
   const std::string settings = settings_path(env);
   const std::string config = config_folder(env);
   const std::string controllers = config.empty() ? config : join_path(config, kControllerMappings);
-  const char* none = "(none: HOME is not set)";
-  const std::string shown_data = data.empty() ? none : data;
+  const std::string none = std::string("(none: ") + rules.none + ")";
+  const auto shown = [&](const std::string& path) { return path.empty() ? none : path; };
+  const std::string shots =
+      data.empty() ? none : join_path(data, kScreenshotFolder) + platform::separator();
   std::fputs(usage_text(program.name).c_str(), stdout);
   std::printf(
       "files:\n"
-      "  %s/zorvanix.dat, zorvanix.sco\n"
-      "      the levels and the high scores ($XDG_DATA_HOME/%s, else\n"
-      "      ~/.local/share/%s; --dir names another folder)\n"
-      "  %s/%s/\n"
+      "  %s, %s.sco\n"
+      "      the levels and the high scores (%s; --dir names another folder)\n"
+      "  %s\n"
       "      screenshots (F12 or PrintScreen)\n"
       "  %s\n"
-      "      the port's settings ($XDG_CONFIG_HOME/%s, else ~/.config/%s)\n"
+      "      the port's settings (%s)\n"
       "  %s\n"
       "      game-controller mappings, SDL's format, beside the settings (if present)\n",
-      shown_data.c_str(), ZX_NAME, ZX_NAME, shown_data.c_str(), kScreenshotFolder,
-      settings.empty() ? none : settings.c_str(), ZX_NAME, ZX_NAME,
-      controllers.empty() ? none : controllers.c_str());
+      data.empty() ? none.c_str() : join_path(data, ZX_NAME ".dat").c_str(), ZX_NAME, rules.data,
+      shots.c_str(), shown(settings).c_str(), rules.config, shown(controllers).c_str());
 }
 
 std::string read_script_file(const std::string& path) {
@@ -214,7 +215,7 @@ GameFolder game_folder(const Options& o, bool playing) {
   // Deliberate: the game's files live in the player's data folder, not in whatever folder
   // the program was started from, so a start from the desktop's menu finds them again.
   const std::string dir = data_folder(folder_environment());
-  std::string error = "HOME is not set";
+  std::string error = folder_rules().none;
   if (!dir.empty() && make_folders(dir, &error)) return {dir, true};
   say("cannot make the folder for the game's files" + (dir.empty() ? "" : " " + dir) + ": " +
       error + "; playing without saving");
@@ -269,6 +270,7 @@ int remember_window(SettingsFile* file, const WindowState& start, const WindowSt
 
 int run(int argc, char** argv, const Program& program) {
   set_program_name(program.name);
+  platform::use_parent_console();
   platform::use_binary_standard_streams();
   auto said = std::make_optional<SaidLines>();  // until the window is open
   Request request;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/machine.h"
+#include "pc/media/png.h"
 
 namespace pc {
 
@@ -26,6 +27,52 @@ std::vector<std::uint8_t> icon_rgba(const SpriteIcon& icon, int size) {
       px[3] = 255;
     }
   }
+  return out;
+}
+
+namespace {
+
+void put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xff);
+  out += static_cast<char>((v >> 8) & 0xff);
+}
+
+void put32(std::string& out, std::size_t v) {
+  put16(out, static_cast<unsigned>(v & 0xffff));
+  put16(out, static_cast<unsigned>((v >> 16) & 0xffff));
+}
+
+}  // namespace
+
+std::string ico_file(const SpriteIcon& icon, const std::vector<int>& sizes) {
+  if (sizes.empty()) return {};
+  std::vector<std::string> images;
+  for (const int size : sizes) {
+    if (size < 1 || size > 256) return {};
+    const std::vector<std::uint8_t> rgba = icon_rgba(icon, size);
+    if (rgba.empty()) return {};
+    images.push_back(encode_rgba_png(rgba.data(), size, size));
+    if (images.back().empty()) return {};
+  }
+  // The header, then one 16-byte entry for each image, then the images.
+  std::string out;
+  put16(out, 0);
+  put16(out, 1);  // an icon, not a cursor
+  put16(out, static_cast<unsigned>(images.size()));
+  std::size_t at = 6 + 16 * images.size();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const unsigned side = sizes[i] == 256 ? 0 : static_cast<unsigned>(sizes[i]);  // 0 is 256
+    out += static_cast<char>(side);
+    out += static_cast<char>(side);
+    out += '\0';  // no palette
+    out += '\0';
+    put16(out, 1);   // planes
+    put16(out, 32);  // bits per pixel
+    put32(out, images[i].size());
+    put32(out, at);
+    at += images[i].size();
+  }
+  for (const std::string& image : images) out += image;
   return out;
 }
 

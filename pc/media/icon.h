@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -16,5 +17,9 @@ struct SpriteIcon {
 // size x size pixels of RGBA bytes: the sprite enlarged by the largest whole factor that fits
 // (at least 1), centred, transparent round it. Empty for a missing sprite or a size below 1.
 std::vector<std::uint8_t> icon_rgba(const SpriteIcon& icon, int size);
+
+// A Windows icon file (.ico) holding the icon at each of sizes (1 to 256), each image a PNG.
+// Empty for a missing sprite or a size out of range.
+std::string ico_file(const SpriteIcon& icon, const std::vector<int>& sizes);
 
 }  // namespace pc

@@ -39,6 +39,11 @@ std::string config_folder(const FolderEnvironment& env) {
   return user_folder(env.xdg_config_home, env.home, ".config");
 }
 
+FolderRules folder_rules() {
+  return {"$XDG_DATA_HOME/" ZX_NAME ", else\n      ~/.local/share/" ZX_NAME,
+          "$XDG_CONFIG_HOME/" ZX_NAME ", else ~/.config/" ZX_NAME, "HOME is not set"};
+}
+
 bool make_folders(const std::string& dir, std::string* error) {
   if (dir.empty()) {
     *error = "no folder named";

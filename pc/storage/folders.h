@@ -20,6 +20,15 @@ std::string data_folder(const FolderEnvironment& env);
 // $XDG_CONFIG_HOME/zorvanix, or $HOME/.config/zorvanix; empty as above.
 std::string config_folder(const FolderEnvironment& env);
 
+// Where the folders come from, in the help's words (a long one broken to its indent): the
+// game's files, the settings, and why there are none when the base folder is missing.
+struct FolderRules {
+  const char* data;
+  const char* config;
+  const char* none;
+};
+FolderRules folder_rules();
+
 // Creates dir and every missing folder above it (new ones private to the user). False, with
 // the reason in *error, when it cannot, or when dir exists but is not a folder.
 bool make_folders(const std::string& dir, std::string* error);

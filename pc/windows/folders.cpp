@@ -46,6 +46,11 @@ std::string config_folder(const FolderEnvironment& env) {
   return data_folder(env);
 }
 
+FolderRules folder_rules() {
+  return {"%APPDATA%\\" ZX_NAME, "%APPDATA%\\" ZX_NAME ", beside the game's files",
+          "no roaming application data folder"};
+}
+
 bool make_folders(const std::string& dir, std::string* error) {
   if (dir.empty()) {
     *error = "no folder named";

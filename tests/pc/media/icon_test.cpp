@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+
+#include "pc/media/png.h"
 
 namespace pc {
 namespace {
@@ -61,6 +64,48 @@ TEST(Icon, NothingToMake) {
   EXPECT_TRUE(icon_rgba(SpriteIcon{kSprite.data(), dac.data()}, 0).empty());
   const std::uint8_t empty[2] = {0, 4};
   EXPECT_TRUE(icon_rgba(SpriteIcon{empty, dac.data()}, 16).empty());
+}
+
+unsigned le(const std::string& s, std::size_t at, int bytes) {
+  unsigned v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(s.at(at + i));
+  return v;
+}
+
+TEST(Icon, IcoFileHoldsEachSizeAsPng) {
+  const auto dac = palette();
+  const SpriteIcon icon{kSprite.data(), dac.data()};
+  const std::vector<int> sizes = {16, 48, 256};
+  const std::string ico = ico_file(icon, sizes);
+  ASSERT_GE(ico.size(), 6u + 16 * 3);
+  EXPECT_EQ(le(ico, 0, 2), 0u);
+  EXPECT_EQ(le(ico, 2, 2), 1u);  // an icon
+  EXPECT_EQ(le(ico, 4, 2), 3u);
+  std::size_t next = 6 + 16 * 3;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    const std::size_t e = 6 + 16 * i;
+    const unsigned side = sizes[i] == 256 ? 0 : sizes[i];
+    EXPECT_EQ(le(ico, e, 1), side);
+    EXPECT_EQ(le(ico, e + 1, 1), side);
+    EXPECT_EQ(le(ico, e + 6, 2), 32u);
+    const unsigned length = le(ico, e + 8, 4), offset = le(ico, e + 12, 4);
+    // The images follow each other with no gap, each the PNG of that size's pixels.
+    EXPECT_EQ(offset, next);
+    const auto rgba = icon_rgba(icon, sizes[i]);
+    EXPECT_EQ(ico.substr(offset, length), encode_rgba_png(rgba.data(), sizes[i], sizes[i]));
+    next = offset + length;
+  }
+  EXPECT_EQ(next, ico.size());
+}
+
+TEST(Icon, NoIcoFileOutOfRange) {
+  const auto dac = palette();
+  const SpriteIcon icon{kSprite.data(), dac.data()};
+  EXPECT_TRUE(ico_file(icon, {}).empty());
+  EXPECT_TRUE(ico_file(icon, {16, 257}).empty());
+  EXPECT_TRUE(ico_file(icon, {0}).empty());
+  EXPECT_TRUE(ico_file(SpriteIcon{}, {16}).empty());
 }
 
 }  // namespace
