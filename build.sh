@@ -15,6 +15,7 @@
 #   ./build.sh windows          install MinGW-w64 and wine, cross-build SDL2 and GoogleTest
 #                               for Windows from Debian's sources (once, into a cache), and
 #                               cross-build the game in build-windows (app/zorvanix.exe)
+#                               and package it: zorvanix-VERSION-win64.zip and -setup.exe
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,9 +34,10 @@ web_packages=(emscripten chromium python3)
 # The Windows build: Debian's MinGW-w64 (its posix-threads compilers) and zlib, wine to run
 # what it makes, NSIS for the installer, and dpkg-dev for apt-get source. SDL2, GoogleTest and
 # libpng are cross-built from the sources of the Linux build's own versions
-# (tools/windows/deps.sh). build-essential: the icon tool, built for this machine.
+# (tools/windows/deps.sh). build-essential: the icon tool, built for this machine; zip and
+# unzip: the zip and its test.
 windows_packages=(build-essential cmake libsdl2-dev googletest libpng-dev dpkg-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis)
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis zip unzip)
 
 say() { printf 'build.sh: %s\n' "$*" >&2; }
 
@@ -104,7 +106,8 @@ build_web() {
 }
 
 # The Windows build's folder, configured with the MinGW-w64 toolchain file and the cached
-# libraries, and the game cross-built there. The unit tests are not in it yet.
+# libraries, the game cross-built there and packaged (tools/windows/package.sh). The unit
+# tests are not in it yet.
 build_windows() {
   install_missing "${windows_packages[@]}"
   local prefixes
@@ -113,6 +116,7 @@ build_windows() {
   configure build-windows -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows/mingw64.cmake" \
     -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=OFF -DZX_BENCH=OFF
   cmake --build "$here/build-windows" -j"$jobs"
+  "$here/tools/windows/package.sh" "$here/build-windows"
 }
 
 # The browser test: playwright-core as tests/web/package-lock.json pins it, then the test,
@@ -205,6 +209,7 @@ case "$cmd" in
     say "Windows build: the golden demos played by the .exe under wine"
     build_windows
     "$here/tests/windows/golden.sh" "$here/build-windows" "$here/build"
+    "$here/tests/windows/installer.sh" "$here/build-windows"
     build_web
     test_web
     say "fuzzing the script, level-file and high-score readers"
