@@ -181,11 +181,30 @@ try {
     await context.close();
     return {share: s.cpu, where: s.where, updates: (f1[0] - f0[0]) / ((f1[1] - f0[1]) / 1000), refreshes, wakes};
   };
-  // Side by side, in turns, so that the machine's load falls on both alike.
-  const blanks = [], plays = [];
+  // The least a page costs that changes its picture at every display refresh: a square of
+  // 16 x 16 moved each animation frame, all the rest the browser's own frame production
+  // (the renderer's frame, its compositor, the display compositor in software).
+  fs.writeFileSync(path.join(work, 'square.html'), `<!doctype html><body style="margin:0">
+<div id="s" style="position:absolute;width:16px;height:16px;background:red"></div><script>
+let n = 0;
+const step = () => { s.style.left = (n++ * 4) % 1000 + 'px'; requestAnimationFrame(step); };
+requestAnimationFrame(step);
+</script>`);
+  const squareShare = async () => {
+    const context = await browser.newContext({viewport});
+    const page = await context.newPage();
+    await page.goto(base + 'square.html');
+    await page.waitForTimeout(2000);
+    const s = await share(page, seconds);
+    await context.close();
+    return s;
+  };
+  // Side by side, in turns, so that the machine's load falls on all alike.
+  const blanks = [], plays = [], squares = [];
   for (let i = 0; i < 3; i++) {
     blanks.push(await blankShare());
     plays.push(await playShare());
+    squares.push(await squareShare());
   }
   const pct = (v) => (v * 100).toFixed(1);
   const playing = median(plays.map((p) => p.share));
@@ -199,10 +218,17 @@ try {
       `${one(median(updates))} ${range(updates, one)} (${one(median(plays.map((p) => p.refreshes)))})`,
       'at most one a display refresh');
   // Where the median run's CPU went: its busiest threads.
-  const mid = [...plays].sort((x, y) => x.share - y.share)[1];
-  const busiest = [...mid.where].filter(([, v]) => v >= 0.005).sort((x, y) => y[1] - x[1]);
+  const busiest = (runs) => {
+    const mid = [...runs].sort((x, y) => x.cpu - y.cpu)[1];
+    return [...mid.where].filter(([, v]) => v >= 0.005).sort((x, y) => y[1] - x[1])
+        .map(([k, v]) => `${k} ${pct(v)} %`).join(', ');
+  };
   row('web: where the CPU goes while playing (the median run, threads by process type)',
-      busiest.map(([k, v]) => `${k} ${pct(v)} %`).join(', '), '(none)');
+      busiest(plays.map((p) => ({cpu: p.share, where: p.where}))), '(none)');
+  const square = squares.map((q) => q.cpu);
+  row('web: CPU of the browser\'s whole process tree for a page that moves a 16 x 16 square each animation frame (the floor of drawing at every refresh)',
+      `${pct(median(square))} % ${range(square, pct)} of a core: ${busiest(squares)}`, '(none)');
+  const mid = [...plays].sort((x, y) => x.share - y.share)[1];
   const wakes = mid.wakes;
 
   // ---- pacing of the game's delays ----
