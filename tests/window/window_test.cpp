@@ -196,7 +196,7 @@ class RealWindow : public ::testing::Test {
     // A settings file with a line the game cannot use, as a player may leave it.
     fs::create_directory(tmp_ / "config" / "zorvanix");
     std::ofstream(settings()) << kSettings;
-    x_.emplace(zxwin::start_xvfb(tmp_, kScreenW, kScreenH, kStep));
+    x_.emplace(zxwin::start_xvfb(tmp_, kScreenW, kScreenH, kStep, server_options_));
     desk_ = std::make_unique<zxwin::Desk>(x_->display);
     std::vector<std::string> argv = {ZX_GAME, "--mute"};
     if (with_dir_) argv.insert(argv.end(), {"--dir", (tmp_ / "files").string()});
@@ -253,6 +253,7 @@ class RealWindow : public ::testing::Test {
   // How the game is started: with --dir, and the player's data folder.
   bool with_dir_ = true;
   fs::path data_home_ = tmp_ / "data";
+  std::vector<std::string> server_options_;
   std::optional<zxwin::Xvfb> x_;
   std::unique_ptr<zxwin::Desk> desk_;
   std::optional<zxwin::Child> game_;
@@ -413,6 +414,48 @@ TEST_F(NoFolderWindow, SaysItPlaysWithoutSaving) {
   EXPECT_EQ(lines_starting(err, "zorvanix: no screenshot: playing without saving"), 1) << err;
   EXPECT_EQ(err.find("demo"), std::string::npos) << err;
   EXPECT_EQ(zxtest::slurp(tmp_ / "game.out"), "");
+}
+
+// A server that shares no memory with its clients (one on another machine, say): the picture
+// goes through SDL's window surface instead, the same on screen.
+class NoSharedMemoryWindow : public RealWindow {
+ protected:
+  void SetUp() override {
+    server_options_ = {"-extension", "MIT-SHM"};
+    RealWindow::SetUp();
+  }
+};
+
+TEST_F(NoSharedMemoryWindow, ShowsThePictureAllTheSame) {
+  ASSERT_TRUE(until([&] { return mapped(); }, kStep)) << "no window mapped";
+  ASSERT_TRUE(until([&] { return shows_logo(grab()); }, kStep)) << "no title logo";
+  desk_->press({"F1"});
+  ASSERT_TRUE(until([&] { return shows_border(grab()) && ship(grab()); }, kStep))
+      << "no level with the ship";
+  // Held still, pixel for pixel the game's screen as a screenshot has it.
+  desk_->press({"Pause"});
+  ASSERT_TRUE(
+      until([&] { return desk_->title(window_).find("paused") != std::string::npos; }, kStep))
+      << "title: " << desk_->title(window_);
+  desk_->press({"F12"});
+  const fs::path shot = tmp_ / "files" / "screenshots" / "zorvanix-0001.png";
+  zxtest::Picture picture;
+  ASSERT_TRUE(until(
+      [&] {
+        picture = zxtest::readpng(shot);
+        return picture.w == 320 && picture.h == 200;
+      },
+      kStep))
+      << "no screenshot " << shot;
+  const std::vector<std::uint32_t> want = colours(picture);
+  std::string first;
+  int diff = 0;
+  EXPECT_TRUE(
+      until([&] { return (diff = differences(grab(), want, &first, kNoteTop)) == 0; }, kStep))
+      << diff << " pixels differ, the first at " << first;
+  desk_->ask_to_close(window_);
+  ASSERT_TRUE(until([&] { return !game_->running(); }, kStep)) << "the game did not end";
+  EXPECT_EQ(game_->wait_for(0ms), 0) << zxtest::slurp(tmp_ / "game.err");
 }
 
 }  // namespace

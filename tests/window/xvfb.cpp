@@ -56,17 +56,19 @@ class Pipe {
 }  // namespace
 
 Xvfb start_xvfb(const std::filesystem::path& folder, int width, int height,
-                std::chrono::milliseconds timeout) {
+                std::chrono::milliseconds timeout, const std::vector<std::string>& extra) {
   const std::string program = find_program("Xvfb");
   if (program.empty()) throw std::runtime_error("Xvfb is not installed (package xvfb)");
   Pipe ready;
   const std::filesystem::path log = folder / "xvfb.log";
   // -displayfd: Xvfb takes the first free display number and writes it there once it
   // accepts clients. -noreset: it stays up between clients, as a desktop's server does.
-  Child server = Child::start({program, "-displayfd", std::to_string(ready.write_end()), "-screen",
-                               "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                               "-nolisten", "tcp", "-noreset"},
-                              {}, folder / "xvfb.out", log, ready.write_end());
+  std::vector<std::string> argv = {
+      program,     "-displayfd", std::to_string(ready.write_end()),
+      "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+      "-nolisten", "tcp",        "-noreset"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  Child server = Child::start(argv, {}, folder / "xvfb.out", log, ready.write_end());
   ready.close_write();
 
   std::string number;

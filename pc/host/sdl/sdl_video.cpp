@@ -84,7 +84,8 @@ std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* erro
   if (choice.path == PresentPath::Cpu) {
     // The window surface must be plain memory: no renderer behind it, so GL stays unloaded.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_GetWindowSurface(v->window_)) {
+    v->shm_ = XShmWindow::open(v->window_);
+    if (v->shm_ || SDL_GetWindowSurface(v->window_)) {
       v->path_ = PresentPath::Cpu;
       v->update_refresh();
       return v;
@@ -108,6 +109,7 @@ std::unique_ptr<Video> Video::open(bool fullscreen, int scale, std::string* erro
 }
 
 Video::~Video() {
+  shm_.reset();  // while its window is there
   if (shadow_) SDL_FreeSurface(shadow_);
   if (notes_texture_) SDL_DestroyTexture(notes_texture_);
   if (sharp_) SDL_DestroyTexture(sharp_);
@@ -343,7 +345,8 @@ int Video::draw_notes_cpu(const Machine& m, SDL_Surface* s, const Rect& r, bool 
 
 void Video::present_cpu(const Machine& m) {
   last_drawn_ = 0;
-  SDL_Surface* window_surface = SDL_GetWindowSurface(window_);  // new after a resize
+  // New after a resize.
+  SDL_Surface* window_surface = shm_ ? shm_->surface() : SDL_GetWindowSurface(window_);
   SDL_Surface* s = window_surface ? target(window_surface) : nullptr;
   if (!s) {
     drawn_.surface = nullptr;
@@ -386,7 +389,10 @@ void Video::present_cpu(const Machine& m) {
     }
   }
   stale_ = false;
-  if (count > 0 && SDL_UpdateWindowSurfaceRects(window_, rects.data(), count) != 0) {
+  const bool shown =
+      count == 0 || (shm_ ? shm_->show(rects.data(), count)
+                          : SDL_UpdateWindowSurfaceRects(window_, rects.data(), count) == 0);
+  if (!shown) {
     drawn_.surface = nullptr;  // the surface went stale under us: ask for a new one
     stale_ = true;
   }

@@ -11,6 +11,7 @@
 #include "pc/host/cpu_scaler.h"
 #include "pc/host/notes.h"
 #include "pc/host/sdl/present_path.h"
+#include "pc/host/sdl/sdl_x_shm.h"
 #include "pc/host/window_geometry.h"
 #include "pc/host/window_title.h"
 #include "pc/machine.h"
@@ -106,7 +107,8 @@ class Video {
   int draw_changes(const Machine& m, SDL_Surface* s, const Rect& r, SDL_Rect* rects);
 
   CpuFrame drawn_;
-  SDL_Surface* shadow_ = nullptr;  // owned; only for surfaces of other pixel layouts
+  std::unique_ptr<XShmWindow> shm_;  // on X, where the server shares memory: no round trip
+  SDL_Surface* shadow_ = nullptr;    // owned; only for surfaces of other pixel layouts
   Scaler scaler_;
   std::array<std::uint32_t, 256> pixel_{};
   std::uint64_t last_drawn_ = 0;
