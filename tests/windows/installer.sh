@@ -102,15 +102,18 @@ for mode in CurrentUser AllUsers; do
   has_key "$hive" || fail "$mode: no uninstall entry under $hive"
 
   # The installed program, from its installed place: its version, and a demo played
-  # headless (its last screen written).
+  # headless, its last screen written under a name that is not ASCII (the manifest makes
+  # the arguments UTF-8; without it they would come in the machine's code page).
   said=$(cd "$dir" && "$wine" "./$name.exe" --version 2>&1) || fail "$mode: --version failed"
   [ "$said" = "$name $version" ] || fail "$mode: --version said '$said'"
   mkdir -p "$work/$mode"
   cp "$demo" "$work/$mode/play.demo"
-  (cd "$work/$mode" && "$wine" "$dir/$name.exe" --headless --play play.demo \
-    --screenshot last.png 2>"$work/$mode/stderr") ||
+  shot="last screen ž.png"
+  (cd "$work/$mode" && LC_ALL=C.UTF-8 "$wine" "$dir/$name.exe" --headless --play play.demo \
+    --screenshot "$shot" 2>"$work/$mode/stderr") ||
     fail "$mode: the demo ended with status $?: $(head -3 "$work/$mode/stderr")"
-  [ -s "$work/$mode/last.png" ] || fail "$mode: the demo wrote no screenshot"
+  [ -s "$work/$mode/$shot" ] ||
+    fail "$mode: no screenshot '$shot'; the demo wrote: $(cd "$work/$mode" && echo *)"
 
   "$wine" "$dir/uninstall.exe" /S || fail "$mode: the uninstaller ended with status $?"
   "$wineserver" -w  # the uninstaller's copy of itself, which does the work
