@@ -1,9 +1,11 @@
 // Writes the program's icon set, the ship scaled by whole steps, as the desktop's icon theme
 // lays it out: OUT/NxN/apps/NAME.png for each size; or, with --ico, one Windows icon file
-// holding every size, for the Windows program's resources.
+// holding every size, for the Windows program's resources; or, with --svg, one SVG picture
+// for every size, the web page's icon (the web build runs this program with node).
 //
 //   zorvanix_icons OUT NAME
 //   zorvanix_icons --ico FILE.ico
+//   zorvanix_icons --svg FILE.svg
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,7 +20,7 @@
 int main(int argc, char** argv) {
   pc::set_program_name_from(argv[0]);
   if (argc != 3) {
-    pc::say("arguments: OUT NAME, or --ico FILE.ico");
+    pc::say("arguments: OUT NAME, or --ico FILE.ico, or --svg FILE.svg");
     return 2;
   }
   const pc::SpriteIcon ship{game::ship, game::paly};
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
   if (std::string(argv[1]) == "--ico") {
     const std::string ico = pc::ico_file(ship, sizes);
     return !ico.empty() && pc::write_file_atomically(argv[2], ico) ? 0 : 1;
+  }
+  if (std::string(argv[1]) == "--svg") {
+    const std::string svg = pc::icon_svg(ship);
+    return !svg.empty() && pc::write_file_atomically(argv[2], svg) ? 0 : 1;
   }
   const std::filesystem::path out = argv[1];
   const std::string name = argv[2];

@@ -1,6 +1,8 @@
 #include "pc/media/icon.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "pc/machine.h"
 #include "pc/media/png.h"
@@ -74,6 +76,45 @@ std::string ico_file(const SpriteIcon& icon, const std::vector<int>& sizes) {
   }
   for (const std::string& image : images) out += image;
   return out;
+}
+
+std::string icon_svg(const SpriteIcon& icon) {
+  if (icon.sprite == nullptr) return {};
+  const int size = std::max(icon.sprite[0], icon.sprite[1]);
+  const std::vector<std::uint8_t> px = icon_rgba(icon, size);
+  if (px.empty()) return {};
+  // The runs of each colour, row by row; colours in the order they first appear.
+  std::vector<std::uint32_t> order;
+  std::map<std::uint32_t, std::string> paths;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size;) {
+      const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
+      const std::uint32_t rgb = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+      int run = 1;
+      while (x + run < size &&
+             std::equal(p, p + 4, &px[(static_cast<std::size_t>(y) * size + x + run) * 4]))
+        ++run;
+      if (p[3] != 0) {
+        if (!paths.contains(rgb)) order.push_back(rgb);
+        char step[48];
+        std::snprintf(step, sizeof step, "M%d %dh%dv1h-%dz", x, y, run, run);
+        paths[rgb] += step;
+      }
+      x += run;
+    }
+  }
+  char head[160];
+  std::snprintf(head, sizeof head,
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %d %d\" "
+                "shape-rendering=\"crispEdges\">",
+                size, size);
+  std::string svg = head;
+  for (const std::uint32_t rgb : order) {
+    char fill[32];
+    std::snprintf(fill, sizeof fill, "<path fill=\"#%06x\" d=\"", static_cast<unsigned>(rgb));
+    svg += fill + paths[rgb] + "\"/>";
+  }
+  return svg + "</svg>\n";
 }
 
 }  // namespace pc

@@ -22,4 +22,9 @@ std::vector<std::uint8_t> icon_rgba(const SpriteIcon& icon, int size);
 // Empty for a missing sprite or a size out of range.
 std::string ico_file(const SpriteIcon& icon, const std::vector<int>& sizes);
 
+// The same picture as SVG text: a square of max(width, height) units with the sprite centred
+// in it as icon_rgba places it at that size, each colour one path of whole unit squares, kept
+// sharp at any size. Empty where icon_rgba would be.
+std::string icon_svg(const SpriteIcon& icon);
+
 }  // namespace pc

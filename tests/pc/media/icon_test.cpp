@@ -58,12 +58,32 @@ TEST(Icon, WholeStepsCentredAndSharp) {
   EXPECT_EQ(at(tiny, 2, 1, 0), clear);
 }
 
+TEST(Icon, SvgHasEachColourAsRunsOfSquaresCentred) {
+  const auto dac = palette();
+  // 3 x 2: a square of 3, the rows at 0 (as icon_rgba centres them, rounding down).
+  constexpr std::array<std::uint8_t, 8> kWide = {3, 2, 1, 1, 0, 2, 1, 1};
+  EXPECT_EQ(icon_svg(SpriteIcon{kWide.data(), dac.data()}),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 3 3\" "
+            "shape-rendering=\"crispEdges\">"
+            "<path fill=\"#ff0000\" d=\"M0 0h2v1h-2zM1 1h2v1h-2z\"/>"
+            "<path fill=\"#005500\" d=\"M0 1h1v1h-1z\"/></svg>\n");
+  // 1 x 3: moved right by one, the transparent pixel left out.
+  constexpr std::array<std::uint8_t, 5> kTall = {1, 3, 1, 0, 2};
+  EXPECT_EQ(icon_svg(SpriteIcon{kTall.data(), dac.data()}),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 3 3\" "
+            "shape-rendering=\"crispEdges\">"
+            "<path fill=\"#ff0000\" d=\"M1 0h1v1h-1z\"/>"
+            "<path fill=\"#005500\" d=\"M1 2h1v1h-1z\"/></svg>\n");
+}
+
 TEST(Icon, NothingToMake) {
   const auto dac = palette();
   EXPECT_TRUE(icon_rgba(SpriteIcon{}, 16).empty());
   EXPECT_TRUE(icon_rgba(SpriteIcon{kSprite.data(), dac.data()}, 0).empty());
   const std::uint8_t empty[2] = {0, 4};
   EXPECT_TRUE(icon_rgba(SpriteIcon{empty, dac.data()}, 16).empty());
+  EXPECT_TRUE(icon_svg(SpriteIcon{}).empty());
+  EXPECT_TRUE(icon_svg(SpriteIcon{empty, dac.data()}).empty());
 }
 
 unsigned le(const std::string& s, std::size_t at, int bytes) {
