@@ -1,23 +1,13 @@
 // A test's own temporary folder, and reading back the files a test's code wrote.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
-#include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 
 namespace zxtest {
 
@@ -26,11 +16,24 @@ namespace zxtest {
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "zx-test") {
-    std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(name.data()) == nullptr)
-      throw std::filesystem::filesystem_error("cannot make a temporary folder", name,
-                                              std::error_code(errno, std::generic_category()));
-    path = name;
+    const auto base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 pick(seed());
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::error_code ec;
+    for (int tries = 0; tries < 100; tries++) {
+      std::string name = prefix + "-";
+      for (int i = 0; i < 8; i++) name += letters[pick() % (sizeof letters - 1)];
+      // Made here or not at all: a name that is there is never shared.
+      if (std::filesystem::create_directory(base / name, ec)) {
+        path = base / name;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+        return;
+      }
+      if (ec) break;
+    }
+    throw std::filesystem::filesystem_error("cannot make a temporary folder", base, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -42,33 +45,6 @@ class TempDir {
 };
 
 // The whole of a file, byte for byte; empty when it cannot be read.
-// While in scope, no file can grow past `bytes` (a disk that fills part-way; root is held to
-// it too), and the signal that would end the program is ignored, so the write fails instead.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    if (getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
-    rlimit small = old_;
-    small.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    handler_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    if (!ok_) return;
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, handler_);
-  }
-  // Whether the limit holds.
-  bool ok() const { return ok_; }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*handler_)(int) = SIG_DFL;
-  bool ok_ = false;
-};
-
 inline std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -83,55 +59,5 @@ inline std::set<std::string> listing(const std::filesystem::path& dir) {
     names.insert(e.path().filename().string());
   return names;
 }
-
-// A character device of the test's own at path that works as /dev/full does (every write
-// fails: no space), so that a test never writes at the machine's own devices. False when
-// the process may not make devices (not root): the caller skips that case.
-inline bool make_full_device(const std::filesystem::path& path) {
-  return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
-}
-
-// Reads everything written into a named pipe of the test's own, on a thread of its own so
-// that a writer never waits on a full pipe. take() is called once the writer has finished.
-class FifoDrain {
- public:
-  explicit FifoDrain(const std::filesystem::path& fifo)
-      : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-    if (fd_ >= 0) thread_ = std::thread([this] { run(); });
-  }
-  FifoDrain(const FifoDrain&) = delete;
-  FifoDrain& operator=(const FifoDrain&) = delete;
-  ~FifoDrain() { take(); }
-  bool ok() const { return fd_ >= 0; }
-  // What was written, once the writer is done (or gone).
-  std::string take() {
-    done_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    return got_;
-  }
-
- private:
-  void run() {
-    char buf[65536];
-    for (;;) {
-      const bool finished = done_;  // before the read: all written by then is in the pipe
-      const ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n > 0) {
-        got_.append(buf, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (finished) return;
-      pollfd p{fd_, POLLIN, 0};
-      ::poll(&p, 1, 5);
-    }
-  }
-
-  int fd_;
-  std::atomic<bool> done_{false};
-  std::string got_;
-  std::thread thread_;
-};
 
 }  // namespace zxtest

@@ -20,7 +20,7 @@ int Picture::count(int x1, int y1, int x2, int y2, int colour) const {
 
 Picture readpng(const std::filesystem::path& p) {
   Picture pic;
-  FILE* f = std::fopen(p.c_str(), "rb");
+  FILE* f = std::fopen(p.string().c_str(), "rb");
   if (f == nullptr) return pic;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);

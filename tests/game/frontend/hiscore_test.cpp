@@ -1,8 +1,6 @@
 // The high-score table: ranking, placing and sorting, and the file in both directions.
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include "hiscore.h"
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,50 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend.h"
 #include "game/game.h"
 #include "pc/storage/score_merge.h"
 #include "pc/storage/score_table.h"
 
 namespace {
 
-using namespace frontend;
-
-struct Entry {
-  std::string name;
-  int score;
-  int progress;
-  friend bool operator==(const Entry&, const Entry&) = default;
-};
-std::ostream& operator<<(std::ostream& o, const Entry& e) {
-  return o << "{'" << e.name << "', " << e.score << ", " << e.progress << "}";
-}
-
-void set(int m, int p, const Entry& e) {
-  std::memset(game::hiname[m][p], 0, 4);
-  std::memcpy(game::hiname[m][p], e.name.data(), std::min<std::size_t>(e.name.size(), 3));
-  game::hi[m][p] = e.score;
-  game::hip[m][p] = static_cast<game::i16>(e.progress);
-}
-Entry entry(int m, int p) {
-  return {game::hiname[m][p], game::hi[m][p], game::hip[m][p]};
-}
-
-// Lines of a file, without their CR LF.
-std::vector<std::string> crlflines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  EXPECT_EQ(at, text.size()) << "the file does not end in CR LF";
-  return lines;
-}
-
-class Hiscore : public Frontend {};
+using namespace hiscore_fixture;
 
 TEST_F(Hiscore, QualifyingByProgressThenScore) {
   set(2, 10, {"ZZZ", 50000, 2});
@@ -277,32 +238,6 @@ TEST_F(Hiscore, MissingFileGivesEmptyTables) {
   EXPECT_FALSE(has("zorvanix.sco"));
 }
 
-// Room for a line on standard error, not for the table.
-constexpr rlim_t kNoRoomForTheTable = 200;
-
-TEST_F(Hiscore, UnwritableFileKeepsTheOldOneAndTheTablesInMemory) {
-  set(1, 1, {"OLD", 500, 1});
-  game::savehiscores();
-  const std::string old = get("zorvanix.sco");
-  set(1, 1, {"NEW", 900, 2});
-  std::string err;
-  {
-    zxtest::FileSizeLimit limit(kNoRoomForTheTable);
-    err = stderrof([] { game::savehiscores(); });
-  }
-  EXPECT_EQ(get("zorvanix.sco"), old);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  // The next title screen keeps the result the file could not take.
-  game::loadhiscores();
-  EXPECT_EQ(entry(1, 1), (Entry{"NEW", 900, 2}));
-  // Once the file can be written again, it is.
-  game::savehiscores();
-  EXPECT_NE(get("zorvanix.sco").find("NEW\r\n900\r\n2\r\n"), std::string::npos);
-  game::resetstate();
-  game::loadhiscores();
-  EXPECT_EQ(entry(1, 1), (Entry{"NEW", 900, 2}));
-}
-
 TEST_F(Hiscore, UnreadableFileIsNeverWrittenOver) {
   // A file the PC refuses to read (here: one larger than it reads) must survive a game.
   const std::string sco = path("zorvanix.sco");
@@ -315,35 +250,6 @@ TEST_F(Hiscore, UnreadableFileIsNeverWrittenOver) {
   });
   EXPECT_EQ(std::filesystem::file_size(sco), 17u << 20);
   EXPECT_NE(err.find("will not be saved"), std::string::npos) << err;
-}
-
-// The file's text for mission 1's first places (every other place empty).
-std::string sco(const std::vector<Entry>& mission1) {
-  pc::ScoreTables t;
-  for (std::size_t p = 0; p < mission1.size(); p++) {
-    pc::ScoreEntry& e = t[0][p];
-    std::memcpy(e.name.data(), mission1[p].name.data(),
-                std::min<std::size_t>(mission1[p].name.size(), 3));
-    e.score = mission1[p].score;
-    e.progress = static_cast<std::int16_t>(mission1[p].progress);
-  }
-  return pc::score_file_text(t);
-}
-
-// Mission 1's places that are not empty, from the tables in memory.
-std::vector<Entry> shown() {
-  std::vector<Entry> rows;
-  for (int p = 1; p <= 10; p++)
-    if (!(entry(1, p) == Entry{"", 0, 0})) rows.push_back(entry(1, p));
-  return rows;
-}
-
-// A game's result placed as the end screen places it, with its initials.
-void finish(int progress, int score, const char* initials) {
-  ASSERT_TRUE(game::hiqualifies(1, progress, score));
-  game::hiplace(1, progress, score);
-  std::memcpy(game::hiname[1][10], initials, std::strlen(initials));
-  game::hisort(1);
 }
 
 TEST_F(Hiscore, AResultIsEnteredIntoWhatAnotherCopySavedMeanwhile) {
@@ -390,26 +296,6 @@ TEST_F(Hiscore, AResultIsEnteredIntoWhatAnotherCopySavedMeanwhile) {
     }
     EXPECT_FALSE(has(".zorvanix.sco.lock"));  // the lock is given back and leaves no file
   }
-}
-
-TEST_F(Hiscore, AResultThatCouldNotBeSavedIsEnteredAtTheNextSave) {
-  put("zorvanix.sco", sco({{"OLD", 500, 2}}));
-  game::loadhiscores();
-  finish(3, 700, "ONE");
-  {
-    zxtest::FileSizeLimit limit(kNoRoomForTheTable);
-    stderrof([] { game::savehiscores(); });
-  }
-  EXPECT_EQ(get("zorvanix.sco"), sco({{"OLD", 500, 2}}));
-  // The next game: the title keeps the tables in memory; meanwhile another copy saves.
-  game::loadhiscores();
-  finish(1, 50, "TWO");
-  put("zorvanix.sco", sco({{"OTH", 900, 4}, {"OLD", 500, 2}}));
-  EXPECT_EQ(stderrof([] { game::savehiscores(); }), "");
-  const std::vector<Entry> want = {
-      {"OTH", 900, 4}, {"ONE", 700, 3}, {"OLD", 500, 2}, {"TWO", 50, 1}};
-  EXPECT_EQ(shown(), want);
-  EXPECT_EQ(get("zorvanix.sco"), sco(want));
 }
 
 TEST_F(Hiscore, TheGamesOwnSortAndThePcsMergeAgree) {
@@ -476,18 +362,6 @@ TEST_F(Hiscore, ThePcReadsTheFileAsTheGameDoes) {
             << testing::PrintToString(file) << " mission " << m << " place " << p;
       }
   }
-}
-
-TEST_F(Hiscore, ATableThatCannotBeLockedIsSavedAllTheSameWithOneLine) {
-  // A FIFO where the lock file goes: never waited on, never written into.
-  ASSERT_EQ(::mkfifo(path(".zorvanix.sco.lock").c_str(), 0600), 0);
-  game::loadhiscores();
-  finish(3, 700, "MIN");
-  const std::string err = stderrof([] { game::savehiscores(); });
-  EXPECT_EQ(err, "zorvanix: cannot lock " + path("zorvanix.sco") + " (" +
-                     path(".zorvanix.sco.lock") + "): not a regular file; saving without it\n");
-  EXPECT_EQ(get("zorvanix.sco"), sco({{"MIN", 700, 3}}));
-  EXPECT_TRUE(std::filesystem::is_fifo(path(".zorvanix.sco.lock")));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "pc/host/sdl/present_path.h"
 #include "pc/host/sdl/sdl_host_impl.h"
+#include "pc/platform.h"
 #include "tests/support/test_host.h"
 
 namespace pc::sdl {
@@ -314,9 +315,9 @@ TEST(PresentPath, ChosenFromTheEnvironment) {
 class CpuVideoTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    pc::platform::set_environment("SDL_VIDEODRIVER", "dummy", false);
     if (const char* p = std::getenv("ZX_PRESENT")) saved_present_ = p;
-    setenv("ZX_PRESENT", "cpu", 1);  // whatever the caller asked for
+    pc::platform::set_environment("ZX_PRESENT", "cpu", true);  // whatever the caller asked for
     std::string error;
     session_ = Session::start(&error);
     ASSERT_TRUE(session_) << error;
@@ -342,9 +343,9 @@ class CpuVideoTest : public testing::Test {
 
   void TearDown() override {
     if (saved_present_)
-      setenv("ZX_PRESENT", saved_present_->c_str(), 1);
+      pc::platform::set_environment("ZX_PRESENT", saved_present_->c_str(), true);
     else
-      unsetenv("ZX_PRESENT");
+      pc::platform::unset_environment("ZX_PRESENT");
   }
 
   std::optional<std::string> saved_present_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "pc/platform.h"
 #include "tests/support/files.h"
 
 namespace pc {
@@ -186,15 +187,15 @@ void quiet_program() {
 // status 1 and its one line, and the run's own outputs still written.
 TEST(RunSteps, AWindowedRunWhoseSettingsCannotBeSavedEndsWithStatusOne) {
   TempDir dir;
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pc::platform::set_environment("SDL_VIDEODRIVER", "dummy", true);
+  pc::platform::set_environment("SDL_AUDIODRIVER", "dummy", true);
   fs::create_directories(dir.path / "config" / "zorvanix");
   fs::create_directories(dir.path / "data");
   // A link into a folder that does not exist: read as a missing file (a first start, which
   // writes the defaults), written through to where no file can be made, even by root.
   fs::create_symlink(dir.path / "nowhere" / "settings.conf",
                      dir.path / "config" / "zorvanix" / "settings.conf");
-  setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
+  pc::platform::set_environment("XDG_CONFIG_HOME", (dir.path / "config").string().c_str(), true);
   const std::string shot = (dir.path / "last.png").string();
   std::vector<std::string> args = {"zorvanix", "--dir",        (dir.path / "data").string(),
                                    "--mute",   "--screenshot", shot};
@@ -205,7 +206,7 @@ TEST(RunSteps, AWindowedRunWhoseSettingsCannotBeSavedEndsWithStatusOne) {
   const int status =
       run(static_cast<int>(args.size()), argv.data(), Program{"zorvanix", "1", &quiet_program});
   const std::string err = ::testing::internal::GetCapturedStderr();
-  unsetenv("XDG_CONFIG_HOME");
+  pc::platform::unset_environment("XDG_CONFIG_HOME");
   EXPECT_EQ(status, 1) << err;
   EXPECT_NE(err.find("zorvanix: cannot write " + (dir.path / "config").string()), std::string::npos)
       << err;

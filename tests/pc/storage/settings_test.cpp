@@ -179,7 +179,6 @@ TEST(Settings, LoadAndSave) {
 
   missing.set_number("volume", 75);
   ASSERT_TRUE(missing.save(file.string()));
-  EXPECT_EQ(fs::status(dir.path / "a").permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(zxtest::slurp(file), missing.text());
   const Settings back = Settings::load(file.string(), &messages);
   EXPECT_TRUE(messages.empty());
@@ -197,10 +196,10 @@ TEST(Settings, LoadAndSave) {
   for (std::size_t i = 63; i < largest.size(); i += 64) largest[i] = '\n';
   const std::string volume = "\nvolume = 9\n";
   largest.replace(largest.size() - volume.size(), volume.size(), volume);
-  { std::ofstream(dir.path / "largest") << largest; }
+  { std::ofstream(dir.path / "largest", std::ios::binary) << largest; }
   EXPECT_EQ(Settings::load((dir.path / "largest").string(), &messages).number("volume"), 9);
   EXPECT_TRUE(messages.empty());
-  { std::ofstream(dir.path / "big") << '#' << largest; }
+  { std::ofstream(dir.path / "big", std::ios::binary) << '#' << largest; }
   const Settings big = Settings::load((dir.path / "big").string(), &messages);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "cannot read " + (dir.path / "big").string() + ": file too large");

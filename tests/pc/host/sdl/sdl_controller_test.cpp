@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "pc/host/sdl/sdl_host_impl.h"
 #include "pc/media/png.h"
+#include "pc/platform.h"
 #include "pc/script/recorder.h"
 #include "tests/pc/host/driven_time.h"
 #include "tests/pc/host/virtual_pad.h"
@@ -28,8 +29,8 @@ using zxtest::VirtualPad;
 class ControllerTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    pc::platform::set_environment("SDL_VIDEODRIVER", "dummy", false);
+    pc::platform::set_environment("SDL_AUDIODRIVER", "dummy", false);
   }
 
   // A host on the test's own clock (time_); on the system's with real_time.
@@ -403,13 +404,13 @@ TEST_F(ControllerTest, MappingsFromTheEnvironmentAndTheFile) {
       std::ofstream(options.controller_mappings) << "# mine\n"
                                                  << guid << fields << "platform:Linux,\n";
     else
-      setenv("SDL_GAMECONTROLLERCONFIG", (guid + fields).c_str(), 1);
+      pc::platform::set_environment("SDL_GAMECONTROLLERCONFIG", (guid + fields).c_str(), true);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     auto pad = std::make_unique<VirtualPad>("plain stick", SDL_JOYSTICK_TYPE_UNKNOWN);
     ASSERT_TRUE(pad->ok()) << pad->error;
     ASSERT_EQ(pad->guid_text(), guid);
     host = open(options);
-    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    pc::platform::unset_environment("SDL_GAMECONTROLLERCONFIG");
     fs::remove(options.controller_mappings);
     ASSERT_TRUE(host);
     Machine m(*host);
@@ -491,14 +492,14 @@ TEST_F(ControllerTest, MappingsTooLargeOrBadAreNamed) {
     SdlOptions options;
     options.controller_mappings = (dir.path / "gamecontrollerdb.txt").string();
     if (!c.file.empty()) std::ofstream(options.controller_mappings, std::ios::binary) << c.file;
-    if (c.env) setenv("SDL_GAMECONTROLLERCONFIG", c.env, 1);
+    if (c.env) pc::platform::set_environment("SDL_GAMECONTROLLERCONFIG", c.env, true);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     auto pad = std::make_unique<VirtualPad>("plain stick", SDL_JOYSTICK_TYPE_UNKNOWN);
     ASSERT_TRUE(pad->ok()) << pad->error;
     testing::internal::CaptureStderr();
     auto host = open(options);
     const std::string said = testing::internal::GetCapturedStderr();
-    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    pc::platform::unset_environment("SDL_GAMECONTROLLERCONFIG");
     fs::remove(options.controller_mappings);
     ASSERT_TRUE(host);
     EXPECT_EQ(host->controllers().count(), c.controller ? 1 : 0) << said;

@@ -10,6 +10,7 @@
 #include "grf/grf.h"
 #include "pc/host/sdl/sdl_host_impl.h"
 #include "pc/host/sdl/sdl_shot.h"
+#include "pc/platform.h"
 #include "pc/script/player.h"
 #include "pc/script/reader.h"
 #include "tests/pc/host/driven_time.h"
@@ -25,8 +26,8 @@ class SdlHostTest : public testing::Test {
  protected:
   void SetUp() override {
     // Never a real window or sound card, even when run by hand.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    pc::platform::set_environment("SDL_VIDEODRIVER", "dummy", false);
+    pc::platform::set_environment("SDL_AUDIODRIVER", "dummy", false);
     dir_ =
         fs::temp_directory_path() / ("zx-sdl-" + std::to_string(getpid()) + "-" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -625,7 +626,7 @@ TEST_F(SdlHostTest, ScriptDrivesTheGameAndDeviceInputIsIgnored) {
 TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
   const char* old = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = old ? old : "";
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  pc::platform::set_environment("SDL_AUDIODRIVER", "no-such-driver", true);
   testing::internal::CaptureStderr();
   {
     auto host = open();
@@ -636,14 +637,14 @@ TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
   }
   const std::string err = testing::internal::GetCapturedStderr();
   if (old)
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    pc::platform::set_environment("SDL_AUDIODRIVER", saved.c_str(), true);
   else
-    unsetenv("SDL_AUDIODRIVER");
+    pc::platform::unset_environment("SDL_AUDIODRIVER");
   EXPECT_EQ(err.rfind("zorvanix: no sound: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 
   // Muted: no device is tried, so nothing is said.
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  pc::platform::set_environment("SDL_AUDIODRIVER", "no-such-driver", true);
   testing::internal::CaptureStderr();
   {
     auto host = open(muted());
@@ -651,9 +652,9 @@ TEST_F(SdlHostTest, NoSoundDeviceIsOneLineAndSilentPlay) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   if (old)
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    pc::platform::set_environment("SDL_AUDIODRIVER", saved.c_str(), true);
   else
-    unsetenv("SDL_AUDIODRIVER");
+    pc::platform::unset_environment("SDL_AUDIODRIVER");
 }
 
 // The window's pixels as last presented (the dummy driver's window surface, drawn on the
@@ -697,14 +698,15 @@ class NotesTest : public SdlHostTest, public testing::WithParamInterface<Present
   void SetUp() override {
     SdlHostTest::SetUp();
     if (const char* p = std::getenv("ZX_PRESENT")) saved_ = p;
-    setenv("ZX_PRESENT", GetParam() == PresentPath::Cpu ? "cpu" : "gpu", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
+    pc::platform::set_environment("ZX_PRESENT", GetParam() == PresentPath::Cpu ? "cpu" : "gpu",
+                                  true);
+    pc::platform::set_environment("SDL_RENDER_DRIVER", "software", false);
   }
   void TearDown() override {
     if (saved_)
-      setenv("ZX_PRESENT", saved_->c_str(), 1);
+      pc::platform::set_environment("ZX_PRESENT", saved_->c_str(), true);
     else
-      unsetenv("ZX_PRESENT");
+      pc::platform::unset_environment("ZX_PRESENT");
     SdlHostTest::TearDown();
   }
   std::optional<std::string> saved_;
