@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints one markdown table: measure, figure, target.
-# A row that cannot be measured says why. Takes about eight minutes with the build.
+# A row that cannot be measured says why. Takes about eight minutes with the build, and a
+# minute and a half more for the Windows build's row (./build.sh windows, then wine).
 #
 #   bench/run.sh            (ZX_BENCH_BUILD=DIR to build elsewhere, ZX_SOAK_LONG=N frames)
 set -u
@@ -468,6 +469,13 @@ sum $e_sum %" "(none: the game against it below)"
   else
     row "for comparison: dosbox at its prompt" "not measured: it did not start" "(none)"
   fi
+fi
+
+# ---- the Windows build under wine64 ----
+if "$root/build.sh" windows >>"$log" 2>&1; then
+  "$root/bench/windows_pace.sh" "$root/build-windows" "$game" 2>>"$log"
+else
+  row "Windows build under wine64" "not measured: ./build.sh windows failed" "(see its rows)"
 fi
 
 # ---- the web build in headless chromium ----
