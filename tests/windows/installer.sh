@@ -78,6 +78,9 @@ snapshot() {
     LC_ALL=C sort)
 }
 has_key() { "$wine" reg query "$1\\$key" >/dev/null 2>&1; }
+entry() {  # hive, value name: the value in the program's uninstall entry
+  "$wine" reg query "$1\\$key" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
+}
 
 demo=$here/tests/golden/demos/mission1.demo
 for mode in CurrentUser AllUsers; do
@@ -100,6 +103,8 @@ for mode in CurrentUser AllUsers; do
   [ -f "$dir/uninstall.exe" ] || fail "$mode: no uninstaller in $dir"
   [ -f "$menu/$name.lnk" ] || fail "$mode: no Start-menu shortcut in $menu"
   has_key "$hive" || fail "$mode: no uninstall entry under $hive"
+  [ "$(entry "$hive" DisplayVersion)" = "$version" ] ||
+    fail "$mode: the uninstall entry's version is '$(entry "$hive" DisplayVersion)'"
 
   # The installed program, from its installed place: its version, and a demo played
   # headless, its last screen written under a name that is not ASCII (the manifest makes
@@ -115,7 +120,15 @@ for mode in CurrentUser AllUsers; do
   [ -s "$work/$mode/$shot" ] ||
     fail "$mode: no screenshot '$shot'; the demo wrote: $(cd "$work/$mode" && echo *)"
 
-  "$wine" "$dir/uninstall.exe" /S || fail "$mode: the uninstaller ended with status $?"
+  # Removed as Windows' list of installed apps would, silently: its quiet uninstall command,
+  # "program" then arguments.
+  quiet=$(entry "$hive" QuietUninstallString)
+  program=${quiet#\"}
+  program=${program%%\"*}
+  read -ra arguments <<<"${quiet#\"*\"}"
+  [ -n "$program" ] && [ "${arguments[*]}" = "/$mode /S" ] ||
+    fail "$mode: the quiet uninstall command is '$quiet'"
+  "$wine" "$program" "${arguments[@]}" || fail "$mode: the uninstaller ended with status $?"
   "$wineserver" -w  # the uninstaller's copy of itself, which does the work
   [ ! -e "$dir" ] || fail "$mode: $dir is still there: $(ls -A "$dir" | tr '\n' ' ')"
   [ ! -e "$menu/$name.lnk" ] || fail "$mode: the Start-menu shortcut is still there"
