@@ -235,3 +235,113 @@ test('the page can be installed: its manifest, and the ship as its own icon', {t
     await stopServer(server);
   }
 });
+
+// The element with the focus: its id (a label by its text), and whether it shows the focus.
+function focused(page) {
+  return page.evaluate(() => {
+    const e = document.activeElement;
+    return {id: e === document.body ? 'body' : e.id || e.textContent.trim(),
+            shown: e.matches(':focus-visible') &&
+                getComputedStyle(e).outlineStyle !== 'none'};
+  });
+}
+
+test('Tab goes from control to control while the game is not in play, each showing its ' +
+     'focus; the keys typed on them reach the game but those that work them; F12 is the ' +
+     'browser\'s, and Screenshot takes the picture', {timeout: 180000}, async () => {
+  const server = await startServer(site);
+  const context = await newContext();
+  try {
+    const page = watch(await context.newPage());
+    await atTitle(page, server.base + 'index.html?record');
+    // At the title: the picture first, then the panel's controls in order, the file buttons
+    // (labels) among them.
+    const stops = [];
+    for (let i = 0; i < 12 && (stops.at(-1) || {}).id !== 'mute'; i++) {
+      await page.keyboard.press('Tab');
+      stops.push(await focused(page));
+    }
+    assert.deepEqual(stops.map((s) => s.id), ['screen', 'fullscreen', 'shot', 'save-dat',
+                                              'Load .dat', 'save-sco', 'Load .sco', 'record',
+                                              'mute']);
+    assert.deepEqual(stops.filter((s) => !s.shown), []);
+    // A file button worked by a key asks for the file, as a click does.
+    await page.focus('label.file');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser', {timeout: 10000}),
+                                         page.keyboard.press('Enter')]);
+    assert.equal(await chooser.element().getAttribute('id'), 'load-dat');
+    await page.focus('#mute');
+    await page.keyboard.press('Space');  // works the button
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+    assert.ok(await page.evaluate(() => Module.blocked), 'a key of the page reached the game');
+    await page.keyboard.press('F1');  // on the button, for the game
+    await page.waitForFunction(() => !Module.blocked, null, {timeout: 30000});
+    // In play, Tab is the game's.
+    await page.keyboard.press('Tab');
+    assert.equal((await focused(page)).id, 'mute');
+    // Paused, it is the page's again; on the slider the arrows move it.
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => Module.paused, null, {timeout: 30000});
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await focused(page), {id: 'volume', shown: true});
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await page.inputValue('#volume'), '35');
+    await page.keyboard.press('KeyX');  // goes on
+    await page.waitForFunction(() => !Module.paused, null, {timeout: 30000});
+
+    // F12 takes no picture (the button's is the first), and the button's is downloaded.
+    await page.keyboard.press('F12');
+    const [download] = await Promise.all([page.waitForEvent('download', {timeout: 30000}),
+                                          page.click('#shot')]);
+    assert.equal(download.suggestedFilename(), 'zorvanix-0001.png');
+    const pngs = await page.evaluate(() => Object.keys(Module.files).filter((n) => /png$/.test(n)));
+    assert.deepEqual(pngs, ['zorvanix-0001.png']);
+
+    // The recording holds the keys the game was given (the key that ended the pause is not
+    // one), and none that the page kept.
+    await page.click('#record');
+    await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 30000});
+    const demo = await page.evaluate(() => new TextDecoder().decode(runs[0].files['zorvanix.demo']));
+    assert.deepEqual(demo.split('\n').filter((l) => /^key /.test(l)), ['key F1', 'key Tab']);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+    await stopServer(server);
+  }
+});
+
+test('the page to assistive tools and a browser without scripts: a labelled picture, the ' +
+     'messages announced, a description', async () => {
+  const server = await startServer(site);
+  try {
+    const context = await newContext();
+    try {
+      const page = watch(await context.newPage());
+      await atTitle(page, server.base + 'index.html');
+      assert.equal(await page.getByRole('application', {name: /^The game: click the picture/})
+                       .count(), 1);
+      // The help and the messages, and the notices over the picture, are live regions.
+      const live = await page.evaluate(() => ['help', 'message', 'notice'].map((id) => {
+        const e = document.getElementById(id).closest('[aria-live], [role=status]');
+        return e && (e.getAttribute('aria-live') || e.getAttribute('role'));
+      }));
+      assert.deepEqual(live, ['polite', 'polite', 'status']);
+      assert.match(await page.getAttribute('meta[name=description]', 'content'), /^Zorvanix, /);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+    const off = await browser.newContext({javaScriptEnabled: false});
+    try {
+      const page = await off.newPage();
+      await page.goto(server.base + 'index.html');
+      assert.match(await page.textContent('#noscript'), /with JavaScript, which is off/);
+      assert.ok(await page.isVisible('#noscript'));
+      assert.ok(!(await page.isVisible('#panel')), 'the panel shows without scripts');
+    } finally {
+      await off.close();
+    }
+  } finally {
+    await stopServer(server);
+  }
+});

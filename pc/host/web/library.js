@@ -64,8 +64,8 @@ mergeInto(LibraryManager.library, {
       return !e.ctrlKey && !e.metaKey && e.code !== 'F11' && e.code !== 'F12';
     },
     onKey: function(e) {
-      var t = e.target;
-      if (t && (t.tagName === 'INPUT' || t.tagName === 'BUTTON' || t.tagName === 'A')) return;
+      // The page keeps some keys (F12, Tab between its controls, those working a control).
+      if (Module['pageKey'] && Module['pageKey'](e)) return;
       if (ZX.keepFromBrowser(e)) e.preventDefault();
       ZX.resumeAudio();
       if (e.type === 'keydown' && e.repeat) return;  // held keys repeat at the PC's rate

@@ -33,8 +33,8 @@ struct WebOptions {
 };
 
 // Keys the host keeps for itself, as on the desktop: Alt+Enter full screen, PrintScreen (or
-// F12 where the browser lets it through) a screenshot offered for download, Ctrl+F10 lets
-// the pointer go, Pause stops the game until the next key. While the page is hidden or has
+// F12, which the page's Screenshot button sends) a screenshot offered for download, Ctrl+F10
+// lets the pointer go, Pause stops the game until the next key. While the page is hidden or has
 // lost the focus, or the browser took the pointer back in play, the game is paused: time
 // stands still inside the wait it is in, and the page is told why.
 class WebHost final : public Host {
