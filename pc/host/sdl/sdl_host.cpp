@@ -326,6 +326,7 @@ void SdlHost::end_note_if_due() {
 
 Clock::duration SdlHost::pump(Machine& m) {
   pumped_ = time_->now();
+  video_->collect();
   events_->pump(pumped_, pads_->count() > 0);
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(m, e);

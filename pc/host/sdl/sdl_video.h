@@ -52,6 +52,10 @@ class Video {
   // Draws the machine's picture (black in text mode) and shows it. Counts presents.
   void present(const Machine& m);
   std::uint64_t presents() const { return presents_; }
+  // Takes what the window system answered to the last present (see XShmWindow::collect).
+  void collect() {
+    if (shm_) shm_->collect();
+  }
   PresentPath path() const { return path_; }
   // Output pixels drawn by the last present on the CPU path (0 when it drew nothing).
   std::uint64_t last_drawn_pixels() const { return last_drawn_; }

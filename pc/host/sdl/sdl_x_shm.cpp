@@ -179,10 +179,16 @@ void XShmWindow::drop() {
   image_ = nullptr;
 }
 
+void XShmWindow::collect() {
+  if (!sent_) return;
+  x_->take_completions();  // reads what has come, without blocking
+  if (x_->last_known(x_->display) >= last_serial_) sent_ = false;
+}
+
 void XShmWindow::settle() {
   if (!sent_) return;
   Xlib& x = *x_;
-  x.take_completions();  // reads what has come, without blocking
+  x.take_completions();
   if (x.last_known(x.display) < last_serial_) {
     ++waits_;
     x.sync(x.display, False);
@@ -235,6 +241,7 @@ SDL_Surface* XShmWindow::surface() {
 bool XShmWindow::show(const SDL_Rect*, int) {
   return false;
 }
+void XShmWindow::collect() {}
 
 #endif
 

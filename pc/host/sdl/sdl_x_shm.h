@@ -24,6 +24,9 @@ class XShmWindow {
   SDL_Surface* surface();
   // Sends the rectangles of the surface to the window. False when the surface is gone.
   bool show(const SDL_Rect* rects, int count);
+  // Takes the server's answers to shows that have come, without blocking. Before the event
+  // pump asks whether the connection holds anything: an answer is not an event to pump for.
+  void collect();
   // How often drawing had to wait for the server (its event had not come).
   unsigned long waits() const { return waits_; }
 
