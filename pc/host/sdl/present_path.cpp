@@ -21,6 +21,8 @@ bool switched_on(const char* v) {
   return v && *v && !same(v, "0") && !same(v, "false") && !same(v, "no");
 }
 
+// Asked on Linux only, where a missing device node means no GPU.
+#if defined(__linux__)
 bool dri_device_present() {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -30,6 +32,7 @@ bool dri_device_present() {
   }
   return false;
 }
+#endif
 
 }  // namespace
 
