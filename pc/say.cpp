@@ -17,7 +17,7 @@ SaidLines* keeping = nullptr;
 
 }  // namespace
 
-SaidLines::SaidLines() {
+SaidLines::SaidLines(Echo echo) : echo_(echo) {
   keeping = this;
 }
 
@@ -55,11 +55,14 @@ std::string quoted(std::string_view s) {
 }
 
 void say(std::string_view message) {
+  if (keeping) {
+    keeping->text_.append(message).append("\n");
+    if (keeping->echo_ == SaidLines::Echo::HeldBack) return;
+  }
   std::string line = name_storage();
   line.append(": ").append(message).append("\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  if (keeping) keeping->text_.append(message).append("\n");
 }
 
 }  // namespace pc

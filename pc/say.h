@@ -22,17 +22,21 @@ std::string quoted(std::string_view s);
 void say(std::string_view message);
 
 // Keeps the messages said while it lives, one line each without the name (one at a time):
-// for a start that fails before its window opens, to show them once more.
+// for a start that fails before its window opens, to show them once more. Held back, the
+// lines go no further while it lives: for a fuzz run, which says something of most inputs.
 class SaidLines {
  public:
-  SaidLines();
+  enum class Echo { On, HeldBack };
+  explicit SaidLines(Echo echo = Echo::On);
   ~SaidLines();
   SaidLines(const SaidLines&) = delete;
   SaidLines& operator=(const SaidLines&) = delete;
   const std::string& text() const { return text_; }
+  void clear() { text_.clear(); }
 
  private:
   friend void say(std::string_view message);
+  Echo echo_;
   std::string text_;
 };
 
