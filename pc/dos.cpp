@@ -148,16 +148,17 @@ namespace {
 
 constexpr int kEof = -1;
 
-// DOS text mode: CR LF reads as LF, and Ctrl-Z ends the file.
+// DOS text mode: CR LF reads as LF, and Ctrl-Z ends the file. Copied a line at a time.
 std::string from_text_mode(const std::string& raw) {
+  const std::string_view in = std::string_view(raw).substr(0, raw.find('\x1A'));
   std::string text;
-  text.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '\x1A') break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text.push_back(c);
+  text.reserve(in.size());
+  std::size_t from = 0;
+  for (std::size_t cr = in.find("\r\n"); cr != std::string_view::npos; cr = in.find("\r\n", from)) {
+    text.append(in.substr(from, cr - from));
+    from = cr + 1;  // the LF stays
   }
+  text.append(in.substr(from));
   return text;
 }
 

@@ -178,13 +178,13 @@ TEST_F(FilesTest, WrittenFileRoundTripsThroughTheDosCalls) {
 
 TEST_F(FilesTest, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
   put(dir / "dos.dat",
-      "12\r\n34\r\nlone\rcr\r\n\x1A"
+      "12\r\n34\r\nlone\rcr\r\r\n\x1A"
       "after");
   dos::FILE* f = dos::fopen("dos.dat", "r");
   ASSERT_NE(f, nullptr);
   std::string text;
   for (int c; (c = dos::fgetc(f)) != -1;) text.push_back(static_cast<char>(c));
-  EXPECT_EQ(text, "12\n34\nlone\rcr\n");
+  EXPECT_EQ(text, "12\n34\nlone\rcr\r\n");
   dos::fclose(f);
 
   // "rb" gives the bytes as they are, and fputc writes them back the same.
