@@ -1,5 +1,4 @@
 // Level start: the spiral wipe, the status line, placement and alien generation.
-#include <cstring>
 
 #include "game/game.h"
 #include "game/play.h"
@@ -21,17 +20,11 @@ const std::uint8_t* wipetile(int back) {
 }
 
 // Two passes of a spiral of 8 x 8 tiles from (96, 88) outwards; the outer ring is gray.
+// Always the same picture: a host that does not show it may hand back the one it kept.
 void spiralwipe() {
-#if defined(ZX_WIPE_ONCE)
-  // The fuzzing build draws the wipe once and then copies what it left on the screen: the
-  // same picture at every level start, whose 2,000 tiles and waits took a fifth of a run.
-  static std::uint8_t picture[grf::kWidth * 192];
-  static bool drawn = false;
-  if (drawn) {
-    std::memcpy(dos::vga_memory(), picture, sizeof picture);
-    return;
-  }
-#endif
+  constexpr int kWipe = 1;
+  constexpr unsigned kBytes = grf::kWidth * 192;
+  if (dos::recallpicture(kWipe, kBytes)) return;
   int back = 0;
   for (int pass = 1; pass <= 2; pass++) {
     spiralwalk([&](int x, int y) {
@@ -41,10 +34,7 @@ void spiralwipe() {
     });
     back = 1;
   }
-#if defined(ZX_WIPE_ONCE)
-  std::memcpy(picture, dos::vga_memory(), sizeof picture);
-  drawn = true;
-#endif
+  dos::keeppicture(kWipe, kBytes);
 }
 
 void statusline() {

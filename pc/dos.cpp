@@ -115,6 +115,15 @@ void delay(unsigned ms) {
   machine().wait(WaitKind::Delay, ms);
 }
 
+void keeppicture(int id, unsigned bytes) {
+  pc::Machine& m = machine();
+  m.host().keep_picture(m, id, std::min<std::size_t>(bytes, pc::kScreenBytes));
+}
+bool recallpicture(int id, unsigned bytes) {
+  pc::Machine& m = machine();
+  return m.host().recall_picture(m, id, std::min<std::size_t>(bytes, pc::kScreenBytes));
+}
+
 int rand() {
   return machine().rand();
 }

@@ -49,6 +49,14 @@ void randomize();   // seeds from the run's seed (the clock, or a script's)
 int random(int n);  // ((long) rand() * n) / 32768
 [[noreturn]] void exit(int status);
 
+// Port extension for a picture the game draws the same way every time, with a wait at each
+// step (the level start's wipe): the host may keep the first `bytes` of video memory once
+// it is drawn (keeppicture) and put them back in place of a later drawing (recallpicture
+// is then true, and the drawing and its waits are left out). Only a host that neither
+// shows the game nor counts its waits does so.
+void keeppicture(int id, unsigned bytes);
+bool recallpicture(int id, unsigned bytes);
+
 // A message for the player: one line on standard error after the program's name (no line
 // break in the format).
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));

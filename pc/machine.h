@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,12 @@ class Host {
   virtual void wait(Machine& m, WaitKind kind, unsigned ms) = 0;
   // The speaker's tone changed (0 = silent).
   virtual void speaker_changed(Machine& /*m*/, unsigned /*hz*/) {}
+  // A picture the game draws the same way every time, a wait at each step (dos.h's
+  // keeppicture): keep the first `bytes` of video memory as the drawing left them, and put
+  // them back in place of a later drawing (true when done). The hosts that show the game,
+  // or record or check its waits, keep nothing.
+  virtual void keep_picture(Machine& /*m*/, int /*id*/, std::size_t /*bytes*/) {}
+  virtual bool recall_picture(Machine& /*m*/, int /*id*/, std::size_t /*bytes*/) { return false; }
 };
 
 class Machine {

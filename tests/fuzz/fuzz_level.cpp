@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "game/play.h"
@@ -37,7 +38,8 @@ Choice choose(std::uint8_t first) {
 }
 
 // Random input at the delays of play only: the other waits of a level start cost nothing but
-// the call (and the wipe's 2,000 are met at the first only: later starts copy its picture).
+// the call. The wipe's picture, the same at every level start, is drawn at the first input
+// only and handed back at the others, without its 2,000 tiles and waits.
 class FuzzHost : public pc::Host {
  public:
   explicit FuzzHost(unsigned seed) : input_(seed) {}
@@ -46,9 +48,26 @@ class FuzzHost : public pc::Host {
     // A key read with nothing to read ends the run, as out of a test's keys.
     if (kind == pc::WaitKind::Key && !m.key_waiting()) throw pc::ProgramExit{-1};
   }
+  void keep_picture(pc::Machine& m, int id, std::size_t bytes) override {
+    kept() = {id, std::vector<std::uint8_t>(m.vram(), m.vram() + bytes)};
+  }
+  bool recall_picture(pc::Machine& m, int id, std::size_t bytes) override {
+    const Picture& p = kept();
+    if (p.id != id || p.bytes.size() != bytes) return false;
+    std::copy(p.bytes.begin(), p.bytes.end(), m.vram());
+    return true;
+  }
   bool playing = false;
 
  private:
+  struct Picture {
+    int id = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  static Picture& kept() {
+    static Picture picture;
+    return picture;
+  }
   zxtest::RandomInput input_;
 };
 

@@ -1,4 +1,8 @@
 // The level start.
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "fixture.h"
 
 namespace {
@@ -36,6 +40,45 @@ TEST_F(Play, SpiralWipeLays960TilesPerPassWithAGrayRing) {
   EXPECT_EQ(count(0, 8, 8, 176, 223), 8 * 176);
   EXPECT_EQ(count(312, 0, 8, 184, 223), 8 * 184);
   EXPECT_EQ(m.clock_ms(), 1920u + 2000);
+}
+
+// A host that keeps the wipe's picture and hands it back, as the fuzzing's does.
+class KeepingHost : public zxtest::TestHost {
+ public:
+  void keep_picture(pc::Machine& mm, int id, std::size_t bytes) override {
+    kept_id = id;
+    kept.assign(mm.vram(), mm.vram() + bytes);
+  }
+  bool recall_picture(pc::Machine& mm, int id, std::size_t bytes) override {
+    if (kept.empty() || id != kept_id || kept.size() != bytes) return false;
+    std::copy(kept.begin(), kept.end(), mm.vram());
+    return true;
+  }
+  int kept_id = 0;
+  std::vector<std::uint8_t> kept;
+};
+
+TEST(LevelStartTest, AHostThatKeepsTheWipeStartsTheSameLevelWithoutItsWaits) {
+  KeepingHost host;
+  host.record = false;
+  std::array<std::uint8_t, pc::kScreenBytes> screen[2];
+  std::uint64_t waits[2];
+  for (int run = 0; run < 2; run++) {
+    pc::Machine m(host);
+    pc::set_machine(&m);
+    m.set_mode(0x13);
+    m.srand(12345);
+    resetstate();
+    level = 2;
+    yellow[3] = 3, red[3] = 2, electric[3] = 5, maxh[3] = 4;
+    newlevel();
+    screen[run] = m.screen();
+    waits[run] = m.wait_count();
+    pc::set_machine(nullptr);
+  }
+  EXPECT_EQ(host.kept.size(), 320u * 192);
+  EXPECT_EQ(screen[1], screen[0]);
+  EXPECT_EQ(waits[0] - waits[1], 1920u);  // a wait a tile
 }
 
 TEST_F(Play, LevelTwentyIsFollowedByFourteen) {
