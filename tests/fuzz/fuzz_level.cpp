@@ -1,17 +1,21 @@
 // Fuzzes the level-file reader, then plays on what it read: one level start and frames of
 // play with random input, in the mission and level the first byte chooses, so that every
-// value read is used. Whatever the file says, the tables keep within their limits and play
-// keeps every invariant of the soak runs.
+// value read is used (each set of values once). Whatever the file says, the tables keep
+// within their limits and play keeps every invariant of the soak runs.
+#include <sanitizer/common_interface_defs.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "game/play.h"
 #include "pc/machine.h"
+#include "pc/say.h"
 #include "tests/game/soak_checks.h"
 #include "tests/support/random_input.h"
 
@@ -82,7 +86,53 @@ bool withinlimits() {
   return true;
 }
 
+std::optional<pc::SaidLines> said;
+
+void showsaid() {
+  if (said && !said->text().empty())
+    std::fprintf(stderr, "fuzz_level: what the input's file made the game say:\n%s",
+                 said->text().c_str());
+}
+
+// What the level start and play are made of, once the file is read: the level played, its
+// values in the tables, the sound switches, the mission and the first byte (the seeds). The
+// rest of the file never reaches play, and most inputs differ from one played before only
+// there; those are read, and their play, the same to the last frame, is not played again.
+// The keys are kept in a fixed table, so that an input allocates nothing it does not free
+// (the fuzzer runs such an input twice over, to look for a leak).
+class Plays {
+ public:
+  bool seen(std::uint8_t first) {
+    const int lv = level + 1 > 20 ? 14 : level + 1;  // as newlevel takes the next level
+    std::uint64_t key = 14695981039346656037ull;     // FNV-1a
+    auto mix = [&key](long v) {
+      for (int i = 0; i < 4; i++, v >>= 8) key = (key ^ (v & 0xFF)) * 1099511628211ull;
+    };
+    mix(first), mix(mission), mix(level), mix(printlevel);
+    mix(sound1), mix(sound2), mix(sound3), mix(sound4);
+    for (uchar* row : leveltables) mix(row[lv]);
+    key |= 1;  // 0 marks a free slot
+    std::size_t i = key % kSlots;
+    for (; slots_[i] != 0; i = (i + 1) % kSlots)
+      if (slots_[i] == key) return true;
+    if (++used_ > kSlots / 2) {  // half full: afresh
+      std::fill(std::begin(slots_), std::end(slots_), 0);
+      used_ = 1;
+      i = key % kSlots;
+    }
+    slots_[i] = key;
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = std::size_t{1} << 20;  // 8 MB
+  std::uint64_t slots_[kSlots] = {};
+  std::size_t used_ = 0;
+};
+Plays plays;
+
 [[noreturn]] void fault(const std::string& what) {
+  showsaid();
   std::fprintf(stderr, "fuzz_level: %s\n", what.c_str());
   std::fflush(stderr);
   std::abort();
@@ -94,21 +144,23 @@ void checkplay(const char* when) {
 
 }  // namespace
 
-// The reader's messages about a bad file, one or more for most inputs, are written out in
-// blocks rather than a write each (the fuzzer's own lines still flush them).
+// The reader's messages about a bad file, one or more for most inputs, are held back: those
+// of the input that fails are shown with its fault.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char buffer[1 << 16];
-  std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+  said.emplace(pc::SaidLines::Echo::HeldBack);
+  __sanitizer_set_death_callback(showsaid);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  said->clear();
   const Choice choice = choose(data[0]);
   FuzzHost host(data[0]);
   pc::Machine m(host);
   pc::set_machine(&m);
   m.set_mode(0x13);
+  m.set_tone_logging(false);
   m.srand(data[0]);
   // The file as the game finds it; nothing reaches the disk.
   m.files().set_directory("");
@@ -123,6 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // as readdata sets the start level: the level before it
     level = static_cast<uchar>(choice.level - 1);
     printlevel = level;
+  }
+
+  if (plays.seen(data[0])) {
+    pc::set_machine(nullptr);
+    return 0;
   }
 
   lives = 3;
