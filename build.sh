@@ -106,17 +106,53 @@ build_web() {
 }
 
 # The Windows build's folder, configured with the MinGW-w64 toolchain file and the cached
-# libraries, the game cross-built there and packaged (tools/windows/package.sh). The unit
-# tests are not in it yet.
-build_windows() {
+# libraries, the game cross-built there and packaged (tools/windows/package.sh); with
+# "tests", its unit tests as well, which its ctest runs under wine (tests/windows/units.sh).
+build_windows() {  # [tests]
   install_missing "${windows_packages[@]}"
-  local prefixes
+  local prefixes tests=(-DZX_TESTS=OFF)
   prefixes=$("$here/tools/windows/deps.sh" "$here/build-windows" | paste -sd ';')
+  if [ "${1:-}" = tests ]; then
+    local wine
+    wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    tests=(-DZX_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$wine")
+  fi
   say "configuring the Windows build (MinGW-w64) in build-windows"
   configure build-windows -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows/mingw64.cmake" \
-    -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_BUILD_TYPE=Release -DZX_TESTS=OFF -DZX_BENCH=OFF
+    -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_BUILD_TYPE=Release "${tests[@]}" -DZX_BENCH=OFF
   cmake --build "$here/build-windows" -j"$jobs"
   "$here/tools/windows/package.sh" "$here/build-windows"
+}
+
+# The Windows build's checks under wine, run in the background beside the Linux tests (most
+# of their time is wine starting and real-time runs): the build with its unit tests and its
+# packages, the golden demos against the Linux program's, the unit tests, the installer. Their output goes to build-windows/checks.log;
+# windows_checks_wait collects their status and shows the log when they failed.
+windows_checks_log=$here/build-windows/checks.log
+windows_checks_start() {
+  install_missing "${windows_packages[@]}"  # in the foreground: apt is not for two at once
+  mkdir -p "$here/build-windows"
+  say "Windows checks under wine: started in the background (build-windows/checks.log)"
+  (
+    start=$SECONDS
+    build_windows tests
+    "$here/tests/windows/golden.sh" "$here/build-windows" "$here/build"
+    "$here/tests/windows/units.sh" "$here/build-windows"
+    "$here/tests/windows/installer.sh" "$here/build-windows"
+    say "Windows checks: $((SECONDS - start)) s"
+  ) >"$windows_checks_log" 2>&1 &
+  windows_checks_pid=$!
+  # A run that stops early does not leave them going on (each script ends its own wine).
+  trap 'kill "$windows_checks_pid" 2>/dev/null || true' EXIT
+}
+windows_checks_wait() {
+  trap - EXIT
+  if ! wait "$windows_checks_pid"; then
+    cat "$windows_checks_log" >&2
+    say "the Windows checks failed: their log is above and in build-windows/checks.log"
+    exit 1
+  fi
+  say "Windows checks passed ($(tail -n 1 "$windows_checks_log" | sed 's/^build.sh: //'))"
 }
 
 # The browser test: playwright-core as tests/web/package-lock.json pins it, then the test,
@@ -204,12 +240,9 @@ case "$cmd" in
     check_format
     say "plain build"
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    windows_checks_start
     (cd "$here/build" && ctest --output-on-failure -j"$jobs")
     check_tidy build
-    say "Windows build: the golden demos played by the .exe under wine"
-    build_windows
-    "$here/tests/windows/golden.sh" "$here/build-windows" "$here/build"
-    "$here/tests/windows/installer.sh" "$here/build-windows"
     build_web
     test_web
     say "fuzzing the script, level-file and high-score readers"
@@ -225,6 +258,7 @@ case "$cmd" in
     say "Debian package: build, lintian, install and remove"
     deb=$(package)
     "$here/tests/install/package_check.sh" "$deb"
+    windows_checks_wait
     ;;
   package)
     install_missing
