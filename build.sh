@@ -126,7 +126,8 @@ build_windows() {  # [tests]
 
 # The Windows build's checks under wine, run in the background beside the Linux tests (most
 # of their time is wine starting and real-time runs): the build with its unit tests and its
-# packages, the golden demos against the Linux program's, the unit tests, the installer. Their output goes to build-windows/checks.log;
+# packages, the golden demos against the Linux program's, the unit tests, the real window,
+# the installer. Their output goes to build-windows/checks.log;
 # windows_checks_wait collects their status and shows the log when they failed.
 windows_checks_log=$here/build-windows/checks.log
 windows_checks_start() {
@@ -138,6 +139,7 @@ windows_checks_start() {
     build_windows tests
     "$here/tests/windows/golden.sh" "$here/build-windows" "$here/build"
     "$here/tests/windows/units.sh" "$here/build-windows"
+    "$here/tests/windows/window.sh" "$here/build-windows" "$here/build"
     "$here/tests/windows/installer.sh" "$here/build-windows"
     say "Windows checks: $((SECONDS - start)) s"
   ) >"$windows_checks_log" 2>&1 &
