@@ -62,6 +62,19 @@ for binary in "$name.exe" SDL2.dll; do
   say "$binary loads: $(tr '\n' ' ' <<<"$found")"
 done
 
+# The program's resources, read back by windres: the ship's icon in its six sizes, the
+# manifest's UTF-8 code page and per-monitor DPI awareness, and the project's version.
+resources=$("$triple-windres" -i "$files/$name.exe" -O rc 2>&1) || fail "windres cannot read $name.exe"
+grep -q 'RT_GROUP_ICON' <<<"$resources" && grep -q 'Has 6 elements' <<<"$resources" ||
+  fail "$name.exe has no icon of six sizes"
+grep -q '1 24 /\* RT_MANIFEST' <<<"$resources" || fail "$name.exe has no manifest"
+grep -q '>UTF-8</activeCodePage>' <<<"$resources" || fail "the manifest asks for no UTF-8 code page"
+grep -q '>PerMonitorV2' <<<"$resources" || fail "the manifest is not per-monitor DPI aware"
+grep -q "VALUE \"ProductVersion\", \"$version\"" <<<"$resources" ||
+  fail "$name.exe has no version information for $version"
+grep -q 'FILEVERSION '"${version//./, }"', 0' <<<"$resources" ||
+  fail "$name.exe's file version is not $version"
+
 # A fresh prefix, made quietly.
 rm -rf "$WINEPREFIX"
 "$wine" cmd /c exit >/dev/null 2>&1 || true
