@@ -2,15 +2,11 @@
 # and a digest of their names and contents, which names its cache. Run by the web build once
 # the rest of the site is made:
 #   cmake -DSITE=folder -DTEMPLATE=sw.js.in [-DOUT=file, folder/sw.js if not given] -P site_worker.cmake
-file(GLOB zx_names RELATIVE ${SITE} ${SITE}/*)
-list(REMOVE_ITEM zx_names sw.js)
-list(SORT zx_names)
+# The site's files, named here (a missing one stops the build), sorted.
+set(zx_names controls.js icon.svg index.html manifest.webmanifest zorvanix.js zorvanix.wasm)
 set(zx_sums "")
 set(zx_list "")
 foreach(name IN LISTS zx_names)
-  if(IS_DIRECTORY ${SITE}/${name})
-    continue()
-  endif()
   file(SHA256 ${SITE}/${name} sum)
   string(APPEND zx_sums "${name} ${sum}\n")
   if(zx_list)
