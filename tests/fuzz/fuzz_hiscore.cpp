@@ -1,15 +1,19 @@
 // Fuzzes the high-score reader, then the end of a game on what it read: the end screen
 // with its initials, the save, and a reload of what was saved. Bytes 0 to 5 give the game's
 // result (mission, score, red hostages), the rest is the file.
+#include <sanitizer/common_interface_defs.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "game/game.h"
 #include "pc/machine.h"
+#include "pc/say.h"
 #include "pc/storage/score_table.h"
 #include "tests/support/test_host.h"
 
@@ -19,8 +23,18 @@ using namespace game;
 
 constexpr std::size_t kResult = 6;
 
+std::optional<pc::SaidLines> said;
+
+void showsaid() {
+  if (said && !said->text().empty())
+    std::fprintf(stderr, "fuzz_hiscore: what the input's file made the game say:\n%s",
+                 said->text().c_str());
+}
+
 [[noreturn]] void fault(const char* what) {
+  showsaid();
   std::fprintf(stderr, "fuzz_hiscore: %s\n", what);
+  std::fflush(stderr);
   std::abort();
 }
 
@@ -46,8 +60,17 @@ bool same(const Tables& a, const Tables& b) {
 
 }  // namespace
 
+// The reader's word on a bad table, for most inputs, is held back: that of the input that
+// fails is shown with its fault.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  said.emplace(pc::SaidLines::Echo::HeldBack);
+  __sanitizer_set_death_callback(showsaid);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kResult) return 0;
+  said->clear();
   static_assert(sizeof hi == sizeof(Tables::points) && sizeof hip == sizeof(Tables::progress) &&
                 sizeof hiname == sizeof(Tables::names));
   const std::string file(reinterpret_cast<const char*>(data) + kResult, size - kResult);
