@@ -1,132 +1,15 @@
 // The web build in a real browser: Debian's chromium, headless, driven by playwright-core,
-// against the built folder served on 127.0.0.1 by a server this test starts and ends.
-//   ZX_SITE     the web build's folder of static files (index.html, zorvanix.js, .wasm)
-//   ZX_NATIVE   the native build folder (the program and tests/web/scaled_picture)
-//   ZX_SOURCE   the source tree (the golden demos)
-//   ZX_NPM      the folder playwright-core is installed in
-import {test, before, after} from 'node:test';
+// against the built folder served on 127.0.0.1 by a server this test starts and ends (the
+// folders it is given: harness.mjs).
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn, execFileSync} from 'node:child_process';
-import {createRequire} from 'node:module';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+import {base, browser, demoInput, native, newContext, notice, openGame, program, replay,
+        served, serverOutput, source, useBrowser, work} from './harness.mjs';
 
-const env = (name) => {
-  const v = process.env[name];
-  if (!v) throw new Error(`${name} is not set`);
-  return v;
-};
-const site = env('ZX_SITE');
-const native = env('ZX_NATIVE');
-const source = env('ZX_SOURCE');
-const {chromium} = createRequire(path.resolve(env('ZX_NPM'), 'package.json'))('playwright-core');
-
-const program = path.join(native, 'app', 'zorvanix');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zx-web-'));
-const served = path.join(work, 'site');
-let server, base, browser;
-
-function which(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, name);
-    if (fs.existsSync(p)) return p;
-  }
-  throw new Error(`${name} is not on PATH`);
-}
-
-// A copy of the site with the files a test plays beside it.
-function serveCopy() {
-  fs.mkdirSync(served);
-  for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(served, f));
-  for (const m of [1, 2, 3, 4]) {
-    fs.copyFileSync(path.join(source, 'tests/golden/demos', `mission${m}.demo`),
-                    path.join(served, `mission${m}.demo`));
-  }
-}
-
-// The server: python3's static one, and a FILE.stream beside every FILE, sent without its
-// length (to the connection's end); what it sent of each is on its output.
-const serverCode = `
-import http.server, sys
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def do_GET(self):
-        asked = self.path.split('?', 1)[0]
-        if not asked.endswith('.stream'):
-            return super().do_GET()
-        path = self.translate_path(asked[:-len('.stream')])
-        self.send_response(200)
-        self.send_header('Content-Type', 'application/octet-stream')
-        self.end_headers()
-        sent = 0
-        with open(path, 'rb') as f:
-            try:
-                while True:
-                    chunk = f.read(1 << 20)
-                    if not chunk:
-                        break
-                    self.wfile.write(chunk)
-                    sent += len(chunk)
-            except (BrokenPipeError, ConnectionResetError):
-                pass
-        print('sent', asked, sent, flush=True)
-folder = sys.argv[1]
-server = http.server.ThreadingHTTPServer(
-    ('127.0.0.1', 0), lambda *a: Handler(*a, directory=folder))
-print('serving on port', server.server_address[1], flush=True)
-server.serve_forever()
-`;
-let serverOut = '';
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    server = spawn('python3', ['-u', '-c', serverCode, served], {stdio: ['ignore', 'pipe', 'pipe']});
-    const timer = setTimeout(() => reject(new Error('the server did not start: ' + serverOut)),
-                             30000);
-    server.stdout.on('data', (d) => {
-      serverOut += d;
-      const m = /port (\d+)/.exec(serverOut);
-      if (m) {
-        clearTimeout(timer);
-        resolve(`http://127.0.0.1:${m[1]}/`);
-      }
-    });
-    server.stderr.on('data', () => {});  // its log of requests
-    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${serverOut}`)));
-  });
-}
-
-before(async () => {
-  serveCopy();
-  base = await startServer();
-  browser = await chromium.launch({
-    executablePath: which('chromium'),
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) process.kill(server.pid);
-  fs.rmSync(work, {recursive: true, force: true});
-});
-
-// A page of its own (a fresh profile: empty storage) with the game loaded. Each run of the
-// program is one of the page's `runs` (Module is the newest): when one ends, the next starts.
-async function openGame(context, query = '') {
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.problems = problems;
-  await page.goto(base + 'index.html' + query);
-  await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
-  return page;
-}
-
-async function newContext() {
-  return browser.newContext({viewport: {width: 800, height: 635}, deviceScaleFactor: 1});
-}
+useBrowser();
 
 // FNV-1a, 64 bits, as the golden digests hash.
 function fnv(bytes) {
@@ -283,25 +166,12 @@ test('a demo comes from the page\'s own site only; one it cannot play says why; 
       await page.close();
     }
     // Sent without its length, the large demo was given up soon after the most a demo can be.
-    const sent = Number(/^sent \/huge\.demo\.stream (\d+)$/m.exec(serverOut)[1]);
+    const sent = Number(/^sent \/huge\.demo\.stream (\d+)$/m.exec(serverOutput())[1]);
     assert.ok(sent < 100 * 1024 * 1024, `${sent} bytes of the streamed demo were sent`);
   } finally {
     await context.close();
   }
 });
-
-// Sums the mouse motion of a demo's lines.
-function demoMotion(text) {
-  let dx = 0, dy = 0;
-  for (const line of text.split('\n')) {
-    const m = /^mouse (-?\d+) (-?\d+)$/.exec(line);
-    if (m) {
-      dx += Number(m[1]);
-      dy += Number(m[2]);
-    }
-  }
-  return [dx, dy];
-}
 
 test('keys and the locked pointer play a whole game; its table survives a reload; Escape ends',
      async () => {
@@ -351,18 +221,9 @@ test('keys and the locked pointer play a whole game; its table survives a reload
 
     // The demo holds the keys and the motion as they reached the game...
     assert.match(result.demo, /^key F1$/m);
-    const [dx, dy] = demoMotion(result.demo);
+    const {dx, dy} = demoInput(result.demo);
     assert.ok(dx < -60 && dy < -40, `the motion that reached the game: ${dx}, ${dy}`);
     // ...and replays natively to the same table...
-    const replay = (name, text) => {
-      const demo = path.join(work, `${name}.demo`);
-      fs.writeFileSync(demo, text);
-      const out = path.join(work, `${name}-out`);
-      fs.mkdirSync(out);
-      execFileSync(program, ['--headless', '--play', demo, '--out', out],
-                   {cwd: work, stdio: 'pipe'});
-      return out;
-    };
     assert.deepEqual(fs.readFileSync(path.join(replay('live', result.demo), 'zorvanix.sco')), sco);
     // ...where the motion moved the ship: a picture taken a hundred waits after the last
     // motion differs from the same game's without any motion.
@@ -489,14 +350,6 @@ test('the mute kept in the browser\'s storage silences the speaker\'s timeline; 
     await context.close();
   }
 });
-
-// What the page says over the picture ('' when nothing).
-function notice(page) {
-  return page.evaluate(() => {
-    const n = document.getElementById('notice');
-    return n.hidden ? '' : n.textContent;
-  });
-}
 
 test('the game stands still while the page is hidden or has lost the focus, and goes on after',
      async () => {

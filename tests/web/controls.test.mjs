@@ -1,61 +1,14 @@
 // The page's touch controls and game pads in chromium: a whole game by touch alone on an
 // emulated phone, and one with an emulated standard gamepad, each to the high-score table.
-// The same folders as browser.test.mjs (ZX_SITE, ZX_NATIVE, ZX_SOURCE, ZX_NPM).
-import {test, before, after} from 'node:test';
+// The server, the browser and the folders they are given: harness.mjs.
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn, execFileSync} from 'node:child_process';
-import {createRequire} from 'node:module';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+import {browser, demoInput, newContext, openGame as openPage, replay, useBrowser}
+    from './harness.mjs';
 
-const env = (name) => {
-  const v = process.env[name];
-  if (!v) throw new Error(`${name} is not set`);
-  return v;
-};
-const site = path.resolve(env('ZX_SITE'));
-const program = path.resolve(env('ZX_NATIVE'), 'app', 'zorvanix');
-const {chromium} = createRequire(path.resolve(env('ZX_NPM'), 'package.json'))('playwright-core');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zx-controls-'));
-let server, base, browser;
-
-function which(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, name);
-    if (fs.existsSync(p)) return p;
-  }
-  throw new Error(`${name} is not on PATH`);
-}
-
-before(async () => {
-  base = await new Promise((resolve, reject) => {
-    server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-                               '--directory', site], {stdio: ['ignore', 'pipe', 'pipe']});
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error('the server did not start: ' + seen)), 30000);
-    server.stdout.on('data', (d) => {
-      seen += d;
-      const m = /port (\d+)/.exec(seen);
-      if (m) {
-        clearTimeout(timer);
-        resolve(`http://127.0.0.1:${m[1]}/`);
-      }
-    });
-    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
-  });
-  browser = await chromium.launch({
-    executablePath: which('chromium'),
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) process.kill(server.pid);
-  fs.rmSync(work, {recursive: true, force: true});
-});
+useBrowser();
 
 // Counts what would take the pointer: nothing on a touch device may ask for it.
 function countPointerLocks() {
@@ -67,14 +20,9 @@ function countPointerLocks() {
   };
 }
 
+// The game loaded and recording, at its title.
 async function openGame(context, setUp) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.problems = problems;
-  if (setUp) await page.addInitScript(setUp);
-  await page.goto(base + 'index.html?record');
-  await page.waitForFunction(() => window.Module && Module.frames > 0, null, {timeout: 60000});
+  const page = await openPage(context, '?record', setUp);
   await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
   return page;
 }
@@ -120,30 +68,9 @@ async function played(page, ms) {
   await page.waitForTimeout(ms);
 }
 
-// What reached the game, from the recorded demo: how often each key, and the summed motion.
-function demoInput(text) {
-  const keys = new Map();
-  let dx = 0, dy = 0;
-  for (const line of text.split('\n')) {
-    const k = /^key (\S+)$/.exec(line);
-    if (k) keys.set(k[1], (keys.get(k[1]) || 0) + 1);
-    const m = /^mouse (-?\d+) (-?\d+)$/.exec(line);
-    if (m) {
-      dx += Number(m[1]);
-      dy += Number(m[2]);
-    }
-  }
-  return {keys, dx, dy};
-}
-
 // The recorded game replays natively to the same table.
 function replaysTo(name, demo, sco) {
-  const file = path.join(work, `${name}.demo`);
-  fs.writeFileSync(file, demo);
-  const out = path.join(work, `${name}-out`);
-  fs.mkdirSync(out);
-  execFileSync(program, ['--headless', '--play', file, '--out', out], {cwd: work, stdio: 'pipe'});
-  assert.equal(fs.readFileSync(path.join(out, 'zorvanix.sco'), 'latin1'), sco);
+  assert.equal(fs.readFileSync(path.join(replay(name, demo), 'zorvanix.sco'), 'latin1'), sco);
 }
 
 const overlap = (a, b) =>
@@ -327,8 +254,7 @@ function fakeGamepad() {
 
 test('a whole game with a standard gamepad, plugged in while the page runs, to the table',
      async () => {
-  const context = await browser.newContext({viewport: {width: 800, height: 635},
-                                            deviceScaleFactor: 1});
+  const context = await newContext();
   try {
     const page = await openGame(context, fakeGamepad);
     assert.ok(!(await page.evaluate(() => document.body.classList.contains('touch'))),
