@@ -20,10 +20,18 @@ function countPointerLocks() {
   };
 }
 
-// The game loaded and recording, at its title.
+// The game loaded and recording, at its title. In the page, keysReached(name) counts how
+// often a key has reached the game so far, from the demo being recorded.
 async function openGame(context, setUp) {
   const page = await openPage(context, '?record', setUp);
   await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+  await page.evaluate(() => {
+    window.keysReached = (name) => {
+      const bytes = Module.readRecording();
+      const lines = bytes ? new TextDecoder().decode(bytes).split('\n') : [];
+      return lines.filter((l) => l === 'key ' + name).length;
+    };
+  });
   return page;
 }
 
@@ -68,6 +76,30 @@ async function played(page, ms) {
   await page.waitForTimeout(ms);
 }
 
+// Fires one way (`hold` holds it, `letGo` lets it go to where nothing fires) until its
+// key has reached the game `times` times more, held on meanwhile (it repeats at the PC's
+// rate). However slowly the machine runs: a key that finds the game's keyboard buffer full
+// (the game reads one key in fourteen frames, and none while a lost ship is mourned) does
+// not reach it, so the way is fired again once the game has played on a while.
+async function fireWay(page, key, times, hold, letGo) {
+  const reached = () => page.evaluate((k) => keysReached(k), key);
+  const want = (await reached()) + times;
+  for (let tries = 0; ; tries++) {
+    assert.ok(tries < 5, `${key} did not reach the game`);
+    const sleeps = await page.evaluate(() => Module.wakes.length);
+    await hold();
+    // Until it has come, or the game has slept a hundred times without it.
+    await page.waitForFunction(
+        ([k, n, w]) => keysReached(k) >= n || Module.wakes.length > w + 200, [key, want, sleeps],
+        {timeout: 60000});
+    await letGo();
+    await played(page, 0);
+    if ((await reached()) >= want) return;
+    const now = await page.evaluate(() => Module.wakes.length);
+    await page.waitForFunction((w) => Module.wakes.length > w + 600, now, {timeout: 60000});
+  }
+}
+
 // The recorded game replays natively to the same table.
 function replaysTo(name, demo, sco) {
   assert.equal(fs.readFileSync(path.join(replay(name, demo), 'zorvanix.sco'), 'latin1'), sco);
@@ -99,11 +131,8 @@ class Fingers {
   }
 }
 
-// Off unless ZX_TOUCH_GAME=1: whether its shots hit depends on the machine's speed, and a
-// game that scores nothing does not reach the table, so on a busy machine it can wait for a
-// table that never comes.
 test('a whole game by touch alone on a phone held upright, to the high-score table',
-     {skip: process.env.ZX_TOUCH_GAME === '1' ? false : 'ZX_TOUCH_GAME=1 runs it'}, async () => {
+     async () => {
   const context = await browser.newContext({viewport: {width: 390, height: 844}, isMobile: true,
                                             hasTouch: true, deviceScaleFactor: 1});
   try {
@@ -189,12 +218,10 @@ test('a whole game by touch alone on a phone held upright, to the high-score tab
     for (const way of ['up (8)', 'right (6)', 'down (2)', 'left (4)', 'up left (7)',
                        'down right (3)']) {
       const p = await centre(`Fire ${way}`);
-      await fingers.put(2, p.x, p.y);
-      await played(page, way === 'up (8)' ? 1000 : 0);
-      // Back to the pad's middle, where it does not fire: the next way is a new press. (A
-      // way held on while the ship is lost would fill the keyboard's buffer.)
-      await fingers.put(2, fire.x, fire.y);
-      await played(page, 100);
+      // Up held until it repeats; then back to the pad's middle, where it does not fire:
+      // the next way is a new press.
+      await fireWay(page, 'KP' + /\d/.exec(way)[0], way === 'up (8)' ? 3 : 1,
+                    () => fingers.put(2, p.x, p.y), () => fingers.put(2, fire.x, fire.y));
     }
     await fingers.lift(1);
     await fingers.lift(2);
@@ -280,11 +307,10 @@ test('a whole game with a standard gamepad, plugged in while the page runs, to t
     await set({}, {0: -0.4, 1: -0.3});
     await played(page, 200);
     await set({}, {0: 0, 1: 0});
-    for (const [x, y] of [[0, -1], [1, 0], [0, 1], [-1, 0], [-0.7, -0.7], [0.7, 0.7]]) {
-      await set({}, {2: x, 3: y});
-      await played(page, y === -1 ? 1000 : 0);
-      await set({}, {2: 0, 3: 0});
-      await played(page, 100);
+    for (const [x, y, key] of [[0, -1, 'KP8'], [1, 0, 'KP6'], [0, 1, 'KP2'], [-1, 0, 'KP4'],
+                               [-0.7, -0.7, 'KP7'], [0.7, 0.7, 'KP3']]) {
+      await fireWay(page, key, key === 'KP8' ? 3 : 1, () => set({}, {2: x, 3: y}),
+                    () => set({}, {2: 0, 3: 0}));
     }
     // Start pauses: the game stands still until a button goes on with it.
     await press(START);

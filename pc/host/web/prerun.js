@@ -112,6 +112,14 @@ Module['preInit'].push(function() {
       return null;
     }
   };
+  // The demo being recorded (?record), as far as it has come: what has reached the game.
+  Module['readRecording'] = function() {
+    try {
+      return settings['record'] ? FS.readFile(settings['record']) : null;
+    } catch (e) {
+      return null;
+    }
+  };
   // The level file the game writes on a first visit, before it has written it.
   Module['builtinLevels'] = function() {
     var at = Module['_zx_web_builtin_levels']();
