@@ -52,7 +52,9 @@ test('the title screen in the canvas is the native headless picture, scaled the 
     // in each direction, at most 2 x 255 / 16 = 32. A picture a pixel off, drawn without the
     // prescale or without smoothing is further off than that at the title's sharp edges.
     const kTolerance = 32;
-    // The title is drawn in steps; once the game waits for a key it stays as it is.
+    // The title is drawn in steps (a busy machine takes long over its many short sleeps);
+    // once the game waits for a key it stays as it is, shown at the next animation frame.
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 120000});
     let off = -1, largest = 0;
     for (const start = Date.now(); off !== 0 && Date.now() - start < 30000;) {
       await page.waitForTimeout(200);
