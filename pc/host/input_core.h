@@ -79,7 +79,6 @@ class InputCore {
   // has the focus, nothing pauses the game and the player has not let it go.
   bool wants_pointer() const;
   bool pointer() const { return held_; }
-  bool on_screen() const { return menu_; }  // the game blocks for keys on a screen of its own
   // A line to show for a moment (the letter chosen on a pad, "hold Back to quit"); empty
   // when there is none. Taking it clears it.
   std::string take_note();

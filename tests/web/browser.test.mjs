@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {base, browser, demoInput, native, newContext, notice, openGame, program, replay,
-        served, serverOutput, source, useBrowser, work} from './harness.mjs';
+import {base, browser, demoInput, levelFile, loadLevels, native, newContext, notice, openGame,
+        program, replay, served, serverOutput, source, useBrowser, work} from './harness.mjs';
 
 useBrowser();
 
@@ -406,17 +406,6 @@ test('the game stands still while the page is hidden or has lost the focus, and 
   }
 });
 
-// The level file with the first mission's rows changed: name -> one value for every level.
-function levelFile(rows) {
-  const lines = fs.readFileSync(path.join(source, 'data/zorvanix.dat'), 'latin1').split('\n');
-  const first = lines.findIndex((l) => l.startsWith('y'));
-  for (let i = first + 1; i < lines.length && !lines[i].startsWith('y'); i++) {
-    const name = lines[i].split(' ')[0];
-    if (name in rows) lines[i] = name.padEnd(12) + ` ${rows[name]}`.repeat(20);
-  }
-  return Buffer.from(lines.join('\n'), 'latin1');
-}
-
 test('a game running without any wait leaves the page live, and a key still reaches it',
      async () => {
   // The closest the game comes to polling the keyboard with no delay: a level file with no
@@ -428,11 +417,7 @@ test('a game running without any wait leaves the page live, and a key still reac
   const context = await newContext();
   try {
     const page = await openGame(context);
-    // As the page's panel loads it: the file is kept and the page starts again.
-    await Promise.all([page.waitForEvent('load'),
-                       page.setInputFiles('#load-dat', {name: 'zorvanix.dat',
-                                                        mimeType: 'text/plain', buffer: dat})]);
-    await page.waitForFunction(() => window.Module && Module.blocked, null, {timeout: 60000});
+    await loadLevels(page, dat);
     const kept = await page.evaluate(() => Array.from(Module.readGameFile('zorvanix.dat')));
     assert.deepEqual(Buffer.from(kept), dat);
     // A page the program never gives a turn answers nothing: give up on it after 2 s.
@@ -664,6 +649,66 @@ test('losing the pointer in play pauses the game until a click; Escape then ends
     await page.waitForFunction(() => document.getElementById('notice').hidden, null,
                                {timeout: 10000});
     assert.equal(await page.evaluate(() => runs.length), 1);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('losing the pointer on the game\'s own screens pauses there too, until a click; keys ' +
+     'typed meanwhile reach nothing', async () => {
+  // A mission whose ship is soon lost three times, standing where it starts: aliens that hunt
+  // it and nothing else (each one it meets scores, so the game asks for initials).
+  const dat = levelFile({YELLOW: 12, GREEN: 0, RED: 0, BLUE: 0, REDNOMOVE: 0, BLUENOMOVE: 0,
+                         PAUSE: 2, ELECTRIC: 0, MAXH: 0});
+  const context = await newContext();
+  try {
+    const page = await openGame(context, '?record');
+    await loadLevels(page, dat);
+    // The browser takes the pointer back while the game waits for a key; `key` is pressed
+    // then, and must not reach the game. A click locks the pointer again and play goes on.
+    const lose = async (key) => {
+      await page.waitForFunction(() => Module.blocked, null, {timeout: 120000});
+      await page.evaluate(() => document.exitPointerLock());
+      await page.waitForFunction(() => !document.getElementById('notice').hidden, null,
+                                 {timeout: 10000});
+      assert.equal(await notice(page), 'paused: click to go on');
+      await page.keyboard.press(key);
+      assert.equal(await notice(page), 'paused: click to go on');
+      await page.mouse.click(400, 300);
+      await page.waitForFunction(() => document.getElementById('notice').hidden, null,
+                                 {timeout: 10000});
+      assert.equal(await page.evaluate(() => document.pointerLockElement !== null), true);
+    };
+    // A key that leaves a screen: once the game has slept (it does not while it waits for a
+    // key, nor while paused), it has taken the key.
+    const leave = async (key) => {
+      await page.evaluate(() => { Module.wakes = []; });
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => Module.wakes.length > 0, null, {timeout: 30000});
+    };
+    await page.mouse.click(400, 300);  // at the title
+    await page.waitForFunction(() => document.pointerLockElement !== null, null,
+                               {timeout: 10000});
+    await lose('F2');
+    await leave('F1');
+    await lose('KeyA');  // the first initial
+    await page.keyboard.type('ZQX');
+    await page.waitForFunction(() => Module.readGameFile('zorvanix.sco') !== null, null,
+                               {timeout: 30000});
+    await lose('Escape');  // the table, which Escape would end
+    await leave('Enter');  // to the next game's title
+    await page.waitForFunction(() => Module.blocked, null, {timeout: 30000});
+    await page.evaluate(() => document.getElementById('record').click());  // stop and save
+    await page.waitForFunction(() => runs[0].finished !== null, null, {timeout: 30000});
+    const run = await page.evaluate(() => ({
+      demo: new TextDecoder().decode(runs[0].files['zorvanix.demo']),
+      sco: new TextDecoder('latin1').decode(runs[0].readGameFile('zorvanix.sco')),
+    }));
+    assert.match(run.sco, /^ZQX\r$/m);
+    const {keys} = demoInput(run.demo);
+    assert.deepEqual([...keys.keys()].map((k) => k.toLowerCase()).sort(),
+                     ['enter', 'f1', 'q', 'x', 'z']);
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();

@@ -140,6 +140,26 @@ export async function openGame(context, query = '', setUp = undefined) {
   return page;
 }
 
+// The level file with the first mission's rows changed: name -> one value for every level.
+export function levelFile(rows) {
+  const lines = fs.readFileSync(path.join(source, 'data/zorvanix.dat'), 'latin1').split('\n');
+  const first = lines.findIndex((l) => l.startsWith('y'));
+  for (let i = first + 1; i < lines.length && !lines[i].startsWith('y'); i++) {
+    const name = lines[i].split(' ')[0];
+    if (name in rows) lines[i] = name.padEnd(12) + ` ${rows[name]}`.repeat(20);
+  }
+  return Buffer.from(lines.join('\n'), 'latin1');
+}
+
+// Loads a level file as the page's panel does: the file is kept and the page starts again,
+// to the title.
+export async function loadLevels(page, dat) {
+  await Promise.all([page.waitForEvent('load'),
+                     page.setInputFiles('#load-dat', {name: 'zorvanix.dat',
+                                                      mimeType: 'text/plain', buffer: dat})]);
+  await page.waitForFunction(() => window.Module && Module.blocked, null, {timeout: 60000});
+}
+
 // What the page says over the picture ('' when nothing).
 export function notice(page) {
   return page.evaluate(() => {

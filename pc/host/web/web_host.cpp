@@ -119,9 +119,10 @@ void WebHost::take_lock(Machine& m, bool locked) {
   if (locked) {
     pointer_lost_ = false;
     let_go_ = false;
-  } else if (!player_ && input_.pointer() && !input_.on_screen() && !let_go_) {
-    // The browser let the pointer go (its Escape): the ship could not be steered, so the
-    // game waits for the click that locks it again.
+  } else if (!player_ && input_.pointer() && !let_go_) {
+    // The browser let the pointer go (its Escape): in play the ship could not be steered,
+    // so the game waits for the click that locks it again; on the game's own screens too,
+    // as a lost focus pauses there (and the browser's second Escape would end the run).
     pointer_lost_ = true;
   }
   input_.pointer_held(m, locked);

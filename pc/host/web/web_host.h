@@ -35,8 +35,8 @@ struct WebOptions {
 // Keys the host keeps for itself, as on the desktop: Alt+Enter full screen, PrintScreen (or
 // F12, which the page's Screenshot button sends) a screenshot offered for download, Ctrl+F10
 // lets the pointer go, Pause stops the game until the next key. While the page is hidden or has
-// lost the focus, or the browser took the pointer back in play, the game is paused: time
-// stands still inside the wait it is in, and the page is told why.
+// lost the focus, or the browser took the pointer back, the game is paused: time stands still
+// inside the wait it is in, and the page is told why.
 class WebHost final : public Host {
  public:
   explicit WebHost(const WebOptions& options);
@@ -88,7 +88,7 @@ class WebHost final : public Host {
   Clock::time_point last_return_ = Clock::now();  // when the browser last had a turn
   InputCore input_;  // the pointer counts as held while it is locked to the canvas
   int shots_ = 0;
-  // The browser took the pointer back in play: paused until a click locks it again.
+  // The browser took the pointer back: paused until a click locks it again.
   bool pointer_lost_ = false;
   bool let_go_ = false;  // the player let the pointer go (Ctrl+F10)
 
