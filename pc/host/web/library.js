@@ -10,9 +10,7 @@ mergeInto(LibraryManager.library, {
     frameAsked: false,
     canvas: null,
     context: null,
-    source: null,      // the program's picture, 320 x 200
-    sourceContext: null,
-    picture: null,     // the same prescaled sharp, drawn smooth into the canvas
+    picture: null,     // the program's picture at its prescale, drawn scaled into the canvas
     pictureContext: null,
     image: null,
     imagePtr: 0,
@@ -248,43 +246,35 @@ mergeInto(LibraryManager.library, {
     HEAP32[(size >> 2) + 1] = Math.max(1, Math.min(h, 3072));
   },
 
-  // The program's picture, 320 x 200: the page puts its changed areas into a canvas of that
-  // size, draws them sharp into a canvas of the prescale (a whole number of pixels for each
-  // of the game's), and draws that smooth into the visible one, only where they land, at most
-  // once an animation frame.
+  // The program's picture is its sharp prescale (a whole number of pixels for each of the
+  // game's); the page puts its changed areas into a canvas of its own and draws that smooth
+  // into the visible one, only where they land, at most once an animation frame.
   zx_draw__deps: ['$ZX'],
-  zx_draw: function(ptr, pa, pb, w, h, areas, n) {
+  zx_draw: function(ptr, pw, ph, w, h, areas, n) {
     var c = ZX.canvas, ctx = ZX.context;
-    if (!ZX.source) {
-      ZX.source = document.createElement('canvas');
-      ZX.source.width = 320;
-      ZX.source.height = 200;
-      ZX.sourceContext = ZX.source.getContext('2d', {alpha: false});
+    if (!ZX.picture) {
       ZX.picture = document.createElement('canvas');
+      ZX.pictureContext = null;
     }
     var p = ZX.picture;
-    if (p.width !== 320 * pa || p.height !== 200 * pb || !ZX.pictureContext) {
-      p.width = 320 * pa;
-      p.height = 200 * pb;
+    if (p.width !== pw || p.height !== ph || !ZX.pictureContext) {
+      p.width = pw;
+      p.height = ph;
       ZX.pictureContext = p.getContext('2d', {alpha: false});
+      ZX.image = null;
     }
     if (c.width !== w || c.height !== h) {
       c.width = w;
       c.height = h;
     }
     if (!ZX.image || ZX.image.data.buffer !== HEAPU8.buffer || ZX.imagePtr !== ptr) {
-      ZX.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, 320 * 200 * 4), 320, 200);
+      ZX.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, pw * ph * 4), pw, ph);
       ZX.imagePtr = ptr;
     }
-    var pc = ZX.pictureContext, a = areas >> 2, i, x, y, aw, ah;
-    pc.imageSmoothingEnabled = false;
+    var a = areas >> 2, i;
     for (i = 0; i < n; i++, a += 4) {
-      x = HEAP32[a];
-      y = HEAP32[a + 1];
-      aw = HEAP32[a + 2] - x;
-      ah = HEAP32[a + 3] - y;
-      ZX.sourceContext.putImageData(ZX.image, 0, 0, x, y, aw, ah);
-      pc.drawImage(ZX.source, x, y, aw, ah, x * pa, y * pb, aw * pa, ah * pb);
+      ZX.pictureContext.putImageData(ZX.image, 0, 0, HEAP32[a], HEAP32[a + 1],
+                                     HEAP32[a + 2] - HEAP32[a], HEAP32[a + 3] - HEAP32[a + 1]);
     }
     ctx.save();
     ctx.beginPath();

@@ -14,10 +14,10 @@ int zx_take_event(int* numbers, char* code, char* key, int size);  // numbers: t
 int zx_page_active();
 void zx_request_frame();
 void zx_canvas_size(int* size);
-// Puts n areas of the 320 x 200 RGBA picture at pixels into the page's copy of it, prescaled
-// sharp a x b, then draws that smooth at w x h into the canvas, where the n areas land.
+// Puts n areas of the pw x ph RGBA picture at pixels (the sharp prescale) into the page's
+// copy of it, then draws it smooth at w x h into the canvas, where the n output areas are.
 // areas: n times x0, y0, x1, y1 in the picture, then n times the same in the canvas.
-void zx_draw(const void* pixels, int a, int b, int w, int h, const int* areas, int n);
+void zx_draw(const void* pixels, int pw, int ph, int w, int h, const int* areas, int n);
 void zx_fullscreen_toggle();
 void zx_pointer_release();
 int zx_audio_rate();

@@ -333,16 +333,23 @@ void WebHost::take_screenshot(const Machine& m) {
   zx_offer_file(name, png.data(), png.size());
 }
 
-// Writes the colours of `area` of the game's screen into the picture the page is given.
-void WebHost::colour_area(const Machine& m, const sdl::Area& area) {
+// Fills the area of the prescaled picture that shows `area` of the game's screen, each pixel
+// a block of a x b.
+void WebHost::prescale(const Machine& m, const sdl::Area& area) {
+  const int a = prescale_.a, b = prescale_.b;
+  const std::size_t pitch = static_cast<std::size_t>(kScreenWidth) * a;
+  const std::size_t x0 = static_cast<std::size_t>(area.x0) * a;
+  const std::size_t len = static_cast<std::size_t>(area.x1 - area.x0) * a;
   for (int y = area.y0; y < area.y1; ++y) {
-    std::uint32_t* out = pixels_.data() + y * kScreenWidth;
-    if (!m.graphics()) {
-      std::fill(out + area.x0, out + area.x1, 0xFF000000u);
-      continue;
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * b * pitch + x0;
+    if (m.graphics()) {
+      const std::uint8_t* src = m.screen().data() + y * kScreenWidth;
+      std::uint32_t* out = row;
+      for (int x = area.x0; x < area.x1; ++x, out += a) std::fill_n(out, a, colours_[src[x]]);
+    } else {
+      std::fill_n(row, len, 0xFF000000u);
     }
-    const std::uint8_t* src = m.screen().data() + y * kScreenWidth;
-    for (int x = area.x0; x < area.x1; ++x) out[x] = colours_[src[x]];
+    for (int r = 1; r < b; ++r) std::copy_n(row, len, row + static_cast<std::size_t>(r) * pitch);
   }
 }
 
@@ -355,6 +362,9 @@ void WebHost::present() {
   if (w != scaler_.width() || h != scaler_.height()) {
     prescale_ = sdl::prescale_for(sdl::Rect{0, 0, w, h});
     scaler_.configure(w, h, prescale_);  // where each area of the screen lands
+    pixels_.assign(
+        static_cast<std::size_t>(kScreenWidth) * prescale_.a * kScreenHeight * prescale_.b,
+        0xFF000000u);
     stale_ = true;
   }
   if (m.dac_generation() != colours_generation_) {
@@ -371,28 +381,30 @@ void WebHost::present() {
   } else if (m.graphics()) {
     n = sdl::changed_areas(shown_.data(), m.screen().data(), changed);
   }
-  // The page scales: the program gives it the colours of the areas that changed, and where
-  // each lands in the canvas.
-  std::array<sdl::Area, sdl::kMaxChangedAreas> outs;
+  // The page scales: the program fills only the prescaled picture's changed blocks.
+  std::array<int, 8 * sdl::kMaxChangedAreas> areas;
   int drawn = 0;
   for (int i = 0; i < n; ++i) {
     const sdl::Area out = full ? sdl::Area{0, 0, w, h} : scaler_.cover(changed[i]);
     if (out.empty()) continue;
-    colour_area(m, changed[i]);
-    changed[drawn] = changed[i];
-    outs[drawn++] = out;
+    prescale(m, changed[i]);
+    const sdl::Area& c = changed[i];
+    const int at = 4 * drawn, to = 4 * (n + drawn);
+    areas[at] = c.x0 * prescale_.a;
+    areas[at + 1] = c.y0 * prescale_.b;
+    areas[at + 2] = c.x1 * prescale_.a;
+    areas[at + 3] = c.y1 * prescale_.b;
+    areas[to] = out.x0;
+    areas[to + 1] = out.y0;
+    areas[to + 2] = out.x1;
+    areas[to + 3] = out.y1;
+    ++drawn;
   }
   if (drawn > 0) {
-    std::array<int, 8 * sdl::kMaxChangedAreas> areas;
-    int* at = areas.data();
-    for (int i = 0; i < 2 * drawn; ++i, at += 4) {
-      const sdl::Area& r = i < drawn ? changed[i] : outs[i - drawn];
-      at[0] = r.x0;
-      at[1] = r.y0;
-      at[2] = r.x1;
-      at[3] = r.y1;
-    }
-    zx_draw(pixels_.data(), prescale_.a, prescale_.b, w, h, areas.data(), drawn);
+    // The output areas follow the n picture areas: close the gap of those left out.
+    if (drawn < n) std::copy_n(areas.begin() + 4 * n, 4 * drawn, areas.begin() + 4 * drawn);
+    zx_draw(pixels_.data(), kScreenWidth * prescale_.a, kScreenHeight * prescale_.b, w, h,
+            areas.data(), drawn);
   }
   shown_ = m.screen();
   shown_generation_ = m.dac_generation();

@@ -77,7 +77,7 @@ class WebHost final : public Host {
   void fast_wait(Machine& m, WaitKind kind, unsigned ms);
   void take_screenshot(const Machine& m);
   void ask_present(const Machine& m);
-  void colour_area(const Machine& m, const sdl::Area& area);
+  void prescale(const Machine& m, const sdl::Area& area);
 
   ScriptPlayer* player_;
   bool fast_;
@@ -92,12 +92,11 @@ class WebHost final : public Host {
   bool pointer_lost_ = false;
   bool let_go_ = false;  // the player let the pointer go (Ctrl+F10)
 
-  // The picture as last shown, in the canvas's colours: the page prescales it sharp and
-  // scales that smooth into the canvas (scaler_ says where each area of it lands there).
+  // The picture as last shown: its sharp prescale, which the page scales smooth into the
+  // canvas (scaler_ says where each area of the screen lands there).
   sdl::Scaler scaler_;
   sdl::Prescale prescale_;
-  std::vector<std::uint32_t> pixels_ =
-      std::vector<std::uint32_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  std::vector<std::uint32_t> pixels_;
   std::array<std::uint32_t, 256> colours_{};
   std::array<std::uint8_t, kScreenBytes> shown_{};
   std::uint64_t colours_generation_ = ~0ull;
