@@ -17,7 +17,7 @@ const env = (name) => {
   if (!v) throw new Error(`${name} is not set`);
   return v;
 };
-const site = path.resolve(env('ZX_SITE'));
+export const site = path.resolve(env('ZX_SITE'));
 export const native = path.resolve(env('ZX_NATIVE'));
 export const source = path.resolve(env('ZX_SOURCE'));
 const {chromium} = createRequire(path.resolve(env('ZX_NPM'), 'package.json'))('playwright-core');
@@ -102,11 +102,14 @@ function startServer() {
   });
 }
 
-// Starts the server and the browser before the file's tests, and ends them after.
-export function useBrowser() {
+// Starts the browser, and the server (unless `serve` is false: the file serves the site its
+// own way), before the file's tests, and ends them after.
+export function useBrowser({serve = true} = {}) {
   before(async () => {
-    serveCopy();
-    base = await startServer();
+    if (serve) {
+      serveCopy();
+      base = await startServer();
+    }
     browser = await chromium.launch({
       executablePath: which('chromium'),
       args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',

@@ -1,32 +1,14 @@
 // The page as an installed, offline site in chromium: its manifest and icon, and its service
-// worker across a cut network and a new build. The same folders as browser.test.mjs
-// (ZX_SITE, ZX_NATIVE, ZX_SOURCE, ZX_NPM).
-import {test, before, after} from 'node:test';
+// worker across a cut network and a new build. Each test serves the site itself; the browser
+// and the folders it is given: harness.mjs.
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawn, execFileSync} from 'node:child_process';
-import {createRequire} from 'node:module';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+import {browser, newContext, site, source, useBrowser, work} from './harness.mjs';
 
-const env = (name) => {
-  const v = process.env[name];
-  if (!v) throw new Error(`${name} is not set`);
-  return v;
-};
-const site = path.resolve(env('ZX_SITE'));
-const source = path.resolve(env('ZX_SOURCE'));
-const {chromium} = createRequire(path.resolve(env('ZX_NPM'), 'package.json'))('playwright-core');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zx-page-'));
-let browser;
-
-function which(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, name);
-    if (fs.existsSync(p)) return p;
-  }
-  throw new Error(`${name} is not on PATH`);
-}
+useBrowser({serve: false});
 
 // A copy of the site in a folder of its own.
 function copySite(name) {
@@ -67,23 +49,6 @@ function stopServer(server) {
     server.child.on('exit', () => resolve());
     server.child.kill();
   });
-}
-
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: which('chromium'),
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  fs.rmSync(work, {recursive: true, force: true});
-});
-
-async function newContext() {
-  return browser.newContext({viewport: {width: 800, height: 635}, deviceScaleFactor: 1});
 }
 
 // The page loaded at url until the game waits at its title.
