@@ -25,10 +25,7 @@ set(zx_posix_only_golden_tests Missions/Golden.*)
 set(zx_posix_only_run_tests OwnFiles.* RunSteps.AWindowedRunWhoseSettingsCannotBeSavedEndsWithStatusOne
     RunTest.OutputsThatCannotBeWrittenGiveOneLineEachAndStatusOne)
 # No X display: the box cannot show. On Windows it can.
-set(zx_posix_only_sdl_tests StartFailureBoxTest.WithNoDisplayTheBoxFailsAtOnce
-    # Not POSIX-only, but failing in the Windows build under wine: motion made before the
-    # mouse is held reaches the game once it is held. Left out until that is mended.
-    SdlHostTest.MouseIsLetGoWhileTheGameBlocksForAKey)
+set(zx_posix_only_sdl_tests StartFailureBoxTest.WithNoDisplayTheBoxFailsAtOnce)
 # The mapping lines of the test are Linux's: on Windows they are another platform's.
 set(zx_posix_only_controller_tests ControllerTest.MappingsFromTheEnvironmentAndTheFile
     ControllerTest.MappingsTooLargeOrBadAreNamed)

@@ -136,6 +136,12 @@ void SdlHost::speaker_changed(Machine& m, unsigned hz) {
 
 void SdlHost::capture(Machine& m, bool on) {
   if (on == captured_) return;
+  if (on) {
+    // Motion made before the mouse is held is no steering: what the system has queued of it
+    // so far goes, however long a run of short delays left it unread.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+  }
   SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
   captured_ = on;
   input_.pointer_held(m, on);
