@@ -232,38 +232,27 @@ requestAnimationFrame(step);
   const wakes = mid.wakes;
 
   // ---- pacing of the game's delays ----
-  // The frames: every step from one deadline to the next but the mission's other delays, a
-  // lost ship's run of delay(20) and the pauses of a second or more. A late wake-up moves
-  // the next deadline on (the catch-up), so a single frame's step may be as long as 20 ms;
-  // the chained deadlines of a stretch still add up to the delays asked for.
+  // The page's turns: a run of delays takes one only where a display refresh falls (or its
+  // input is due), the rest pass at once, the game a little ahead of real time. Each turn
+  // ends at its delay's end on the game's chained timeline, so from the first turn to the
+  // last, real time keeps with the timeline however late each wake-up came.
   const pairs = [];
   for (let i = 0; i + 1 < wakes.length; i += 2) if (wakes[i] > 0) pairs.push([wakes[i], wakes[i + 1]]);
-  const steps = pairs.slice(1).map((p, i) => p[0] - pairs[i][0]);
-  const twenty = (i) => i >= 0 && i < steps.length && steps[i] >= 15 && steps[i] < 25;
-  const periods = [], late = [];
-  let requested = 0;
-  for (let i = 0; i < steps.length; i++) {
-    if (steps[i] <= 0 || steps[i] >= 25) continue;
-    if (twenty(i) && ((twenty(i - 1) && twenty(i - 2)) || (twenty(i - 1) && twenty(i + 1)) ||
-                      (twenty(i + 1) && twenty(i + 2))))
-      continue;  // three in a row: a lost ship
-    requested += steps[i];
-    periods.push(pairs[i + 1][1] - pairs[i][1]);
-    late.push(pairs[i + 1][1] - pairs[i + 1][0]);
-  }
   const p99 = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length * 0.99)];
-  if (periods.length > 100) {
-    const real = periods.reduce((a, b) => a + b, 0);
-    const error = (real / requested - 1) * 100;
-    row(`web: the game's delays while playing (${periods.length} steps, ${
-            (requested / periods.length).toFixed(3)} ms asked on average)`,
-        `mean ${(real / periods.length).toFixed(3)} ms (${error >= 0 ? '+' : ''}${
-            error.toFixed(3)} %, ${Math.abs(error) <= 0.1 ? 'met' : 'MISSED'}), p99 ${
-            p99(periods).toFixed(2)} ms; wake-up lateness p99 ${p99(late).toFixed(2)} ms`,
-        'mean within 0.1 %');
+  if (pairs.length > 100) {
+    const first = pairs[0], last = pairs[pairs.length - 1];
+    const asked = last[0] - first[0], real = last[1] - first[1];
+    const error = (real / asked - 1) * 100;
+    const steps = pairs.slice(1).map((p, i) => p[1] - pairs[i][1]);
+    row(`web: the game's timeline while playing (${pairs.length} turns in ${
+            (asked / 1000).toFixed(1)} s of it, ${(pairs.length / (asked / 1000)).toFixed(1)} a second)`,
+        `real time ${(error >= 0 ? '+' : '') + error.toFixed(3)} % (${
+            Math.abs(error) <= 0.1 ? 'met' : 'MISSED'}), turns p99 ${p99(steps).toFixed(2)} ms apart; wake-up lateness p99 ${
+            p99(pairs.map((p) => p[1] - p[0])).toFixed(2)} ms`,
+        'within 0.1 %');
   } else {
-    row(`web: the game's delays while playing`, `not measured: only ${periods.length} frames`,
-        'mean within 0.1 %');
+    row(`web: the game's timeline while playing`, `not measured: only ${pairs.length} turns`,
+        'within 0.1 %');
   }
 } finally {
   await browser.close();

@@ -57,6 +57,22 @@ void PresentPacer::presented(Clock::time_point now, int hz) {
   mark_ = std::max(grid_, now + period / 2);
 }
 
+Clock::time_point next_refresh(Clock::time_point frame, Clock::duration period,
+                               Clock::time_point t) {
+  if (period <= Clock::duration::zero()) return t;
+  auto n = (t - frame) / period;  // whole refreshes from frame to t, rounded towards frame
+  if (t < frame && (t - frame) % period != Clock::duration::zero()) --n;
+  return frame + (n + 1) * period;
+}
+
+Clock::time_point next_turn(std::optional<Clock::time_point> frame, Clock::duration period,
+                            bool changed, Clock::time_point shown, Clock::time_point last_turn,
+                            Clock::duration pump) {
+  const Clock::time_point at = last_turn + pump;
+  if (!changed || !frame) return at;
+  return std::min(at, next_refresh(*frame, period, shown));
+}
+
 void use_precise_timers() {
   platform::use_precise_timers();
 }

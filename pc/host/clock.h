@@ -58,6 +58,19 @@ class PresentPacer {
   Clock::time_point mark_{};  // the grid, or half a refresh after the last present if later
 };
 
+// The first refresh after t of a display refreshing every period, one refresh of which fell
+// at frame.
+Clock::time_point next_refresh(Clock::time_point frame, Clock::duration period,
+                               Clock::time_point t);
+
+// The first real moment at which a host that shows the picture and reads input only when it
+// gives a turn (the browser's) must give one in a run of delays: the first refresh after
+// shown while a changed picture waits to be shown (refreshes a period apart, one of them at
+// frame, if any was seen), and pump after the last turn at the latest.
+Clock::time_point next_turn(std::optional<Clock::time_point> frame, Clock::duration period,
+                            bool changed, Clock::time_point shown, Clock::time_point last_turn,
+                            Clock::duration pump);
+
 // Where a delay begins: real time, the game's timeline (what it has just drawn stands for
 // that moment) and the delay's end on the chain.
 struct DelayStart {

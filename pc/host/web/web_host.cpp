@@ -20,6 +20,11 @@ using std::chrono::milliseconds;
 // The longest the program runs without giving the browser a turn (a kbhit loop, a demo
 // played in virtual time): input and drawing stay live.
 constexpr auto kBusyTurn = milliseconds(8);
+// A run of delays passes without a turn of its own until the display's next refresh while the
+// picture changes, and gives the browser one at least this often for its input.
+constexpr auto kRunAheadPump = milliseconds(20);
+// The page's animation frames are taken to come at this rate.
+constexpr auto kRefresh = std::chrono::microseconds(16'667);
 // Longest real-time pause a script may ask for before a key wait.
 constexpr std::uint64_t kMaxPacingMs = 24ull * 60 * 60 * 1000;
 // While the game waits for a key with a tone sounding, the sound is fed this often.
@@ -67,17 +72,20 @@ std::uint64_t WebHost::now_ms() const {
 }
 
 void WebHost::sleep_until(Clock::time_point t) {
+  speaker_.flush();
   zx_sleep_until(page_ms(t));
   last_return_ = Clock::now();
 }
 
 void WebHost::wait_input(int timeout_ms) {
+  speaker_.flush();
   zx_wait_input(timeout_ms);
   last_return_ = Clock::now();
 }
 
 void WebHost::yield_if_busy() {
   if (Clock::now() - last_return_ < kBusyTurn) return;
+  speaker_.flush();
   zx_sleep_until(0);  // already due: back at once, after the browser's turn
   last_return_ = Clock::now();
 }
@@ -282,10 +290,46 @@ void WebHost::fast_wait(Machine& m, WaitKind kind, unsigned ms) {
   }
 }
 
+bool WebHost::needs_present(const Machine& m) const {
+  return stale_ || m.graphics() != shown_graphics_ ||
+         (m.graphics() && (m.dac_generation() != shown_generation_ || m.screen() != shown_));
+}
+
 void WebHost::ask_present(const Machine& m) {
-  if (stale_ || m.graphics() != shown_graphics_ ||
-      (m.graphics() && (m.dac_generation() != shown_generation_ || m.screen() != shown_)))
-    zx_request_frame();
+  if (needs_present(m)) zx_request_frame();
+}
+
+// The browser shows the picture and hands over input only at a turn: a run of delays (a wipe
+// drawn a step at a time, frames shorter than a refresh) takes one where a refresh falls, or
+// a key repeat, and every kRunAheadPump at the latest; the rest end at once, the game's
+// timeline running ahead of real time by less than a refresh. Each refresh still shows the
+// picture the game held at that moment of its timeline, and the tones, stamped with the
+// game's clock, keep their places.
+void WebHost::delay(Machine& m, unsigned ms) {
+  sdl::DelayStart d;
+  d.now = Clock::now();
+  d.drawn = chain_.timeline().value_or(d.now);
+  d.end = chain_.next(d.now, ms);
+  // A delay(0) is the game asking the machine to look around: that always takes a turn.
+  d.short_delay = ms > 0;
+  const auto plan = sdl::plan_delay(d, [&](Clock::time_point) {
+    Clock::time_point at = sdl::next_turn(frame_at_, kRefresh, needs_present(m),
+                                          std::max(d.now, d.drawn), last_return_, kRunAheadPump);
+    if (const auto due = input_.next_due()) at = std::min(at, opened_ + milliseconds(*due));
+    return at;
+  });
+  switch (plan) {
+    case sdl::DelayPlan::RunAhead:
+      return;
+    case sdl::DelayPlan::CatchUp:
+      ask_present(m);
+      sleep_until(d.drawn);
+      break;
+    case sdl::DelayPlan::Wait:
+      break;
+  }
+  ask_present(m);
+  run_until(m, d.end);
 }
 
 void WebHost::wait(Machine& m, WaitKind kind, unsigned ms) {
@@ -295,12 +339,15 @@ void WebHost::wait(Machine& m, WaitKind kind, unsigned ms) {
     fast_wait(m, kind, ms);
     return;
   }
+  if (kind == WaitKind::Delay) {
+    if (player_) player_->on_wait(m, kind, ms);
+    speaker_.play_until(m.clock_ms() + ms);
+    delay(m, ms);
+    return;
+  }
   ask_present(m);
   switch (kind) {
     case WaitKind::Delay:
-      if (player_) player_->on_wait(m, kind, ms);
-      speaker_.play_until(m.clock_ms() + ms);
-      run_until(m, chain_.next(Clock::now(), ms));
       break;
     case WaitKind::Poll:
       if (player_) player_->on_wait(m, kind, ms);
@@ -356,6 +403,7 @@ void WebHost::prescale(const Machine& m, const sdl::Area& area) {
 void WebHost::present() {
   if (!machine_) return;
   const Machine& m = *machine_;
+  frame_at_ = Clock::now();  // an animation frame: the display's refreshes fall on its grid
   int size[2] = {0, 0};
   zx_canvas_size(size);
   const int w = size[0], h = size[1];

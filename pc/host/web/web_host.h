@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,9 @@ class WebHost final : public Host {
   void wait_for_key(Machine& m);
   void fast_wait(Machine& m, WaitKind kind, unsigned ms);
   void take_screenshot(const Machine& m);
+  bool needs_present(const Machine& m) const;
   void ask_present(const Machine& m);
+  void delay(Machine& m, unsigned ms);
   void prescale(const Machine& m, const sdl::Area& area);
 
   ScriptPlayer* player_;
@@ -86,6 +89,7 @@ class WebHost final : public Host {
   sdl::DelayChain chain_;
   Clock::time_point opened_ = Clock::now();
   Clock::time_point last_return_ = Clock::now();  // when the browser last had a turn
+  std::optional<Clock::time_point> frame_at_;     // the last animation frame that drew
   InputCore input_;  // the pointer counts as held while it is locked to the canvas
   int shots_ = 0;
   // The browser took the pointer back: paused until a click locks it again.

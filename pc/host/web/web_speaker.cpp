@@ -70,7 +70,6 @@ void WebSpeaker::play_until(std::uint64_t ms) {
   } else {
     render_to(end);
   }
-  flush();
 }
 
 void WebSpeaker::sound_on(double real_ms) {

@@ -19,8 +19,10 @@ class WebSpeaker {
   // The game set the tone hz at game time ms.
   void change(std::uint64_t ms, unsigned hz);
   // The game's clock is about to run on to ms (a delay): nothing can change the tone before
-  // then, so the timeline is rendered and queued up to there.
+  // then, so the timeline is rendered up to there.
   void play_until(std::uint64_t ms);
+  // Queues what was rendered (before the browser's turn: a run of delays queues at once).
+  void flush();
   // Real time went by while the game's clock stood still (it waits for a key): the tone
   // sounds on, for real_ms more.
   void sound_on(double real_ms);
@@ -33,7 +35,6 @@ class WebSpeaker {
   std::uint64_t timeline_sample(std::uint64_t ms) const;
   void apply_changes();
   void render_to(std::uint64_t sample);  // into samples_
-  void flush();
 
   std::unique_ptr<SquareSynth> synth_;
   std::vector<ToneChange> pending_;

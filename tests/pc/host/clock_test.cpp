@@ -222,5 +222,118 @@ TEST(PlanDelay, ShortDelaysRunAheadUntilSomethingFallsDueAndRealTimeThenCatchesU
   }
 }
 
+TEST(NextRefresh, IsTheFirstRefreshStrictlyAfterTheMoment) {
+  const auto at = [](int us) { return t0 + microseconds(us); };
+  const auto period = microseconds(16'667);
+  struct Case {
+    const char* name;
+    int frame, t, want;  // microseconds
+  };
+  const Case cases[] = {
+      {"at the frame seen", 10'000, 10'000, 26'667},
+      {"just before the next", 10'000, 26'666, 26'667},
+      {"exactly on the next", 10'000, 26'667, 43'334},
+      {"many refreshes on", 10'000, 10'000 + 5 * 16'667 + 3, 10'000 + 6 * 16'667},
+      {"before the frame seen", 10'000, 9'999, 10'000},
+      {"a refresh and more before it", 50'000, 50'000 - 16'667 - 1, 50'000 - 16'667},
+      {"exactly a refresh before it", 50'000, 50'000 - 16'667, 50'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(next_refresh(at(c.frame), period, at(c.t)), at(c.want));
+  }
+}
+
+TEST(NextTurn, IsTheNextRefreshWhileAChangedPictureWaitsAndThePumpAtTheLatest) {
+  const auto at = [](int ms) { return t0 + milliseconds(ms); };
+  const auto period = milliseconds(10);
+  const auto pump = milliseconds(16);
+  // A refresh seen at 100; the last turn at 100.
+  EXPECT_EQ(next_turn(at(100), period, true, at(103), at(100), pump), at(110));
+  EXPECT_EQ(next_turn(at(100), period, true, at(110), at(100), pump), at(116));  // pump first
+  EXPECT_EQ(next_turn(at(100), period, false, at(103), at(100), pump), at(116));
+  EXPECT_EQ(next_turn(std::nullopt, period, true, at(103), at(100), pump), at(116));
+}
+
+// The browser's host on a clock the test drives: the game's delays pass without a turn of
+// their own while nothing falls due before they end. Every refresh of the display still
+// shows the picture the game held at that moment of its timeline, there is at most one turn
+// a refresh while the picture changes, input is read at least every pump, and the timeline
+// stays exact.
+TEST(NextTurn, RunsOfDelaysTakeOneTurnARefreshAndShowEachRefreshItsOwnPicture) {
+  const auto period = microseconds(16'667);
+  const auto pump = milliseconds(20);
+  struct Case {
+    const char* name;
+    std::vector<unsigned> delays;  // ms, each after a picture of its own
+    bool drawing;                  // each delay's picture differs from the one before
+  };
+  std::vector<unsigned> wipe(600, 1), frames(300, 12), mixed;
+  for (int i = 0; i < 100; ++i) mixed.insert(mixed.end(), {1, 1, 12, 3, 40});
+  const Case cases[] = {
+      {"a wipe in steps of 1 ms", wipe, true},
+      {"frames of 12 ms", frames, true},
+      {"short and long delays mixed", mixed, true},
+      {"steps that draw nothing", wipe, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DelayChain chain;
+    Clock::time_point now = t0 + milliseconds(5);
+    Clock::time_point last_turn = now;
+    const Clock::time_point frame = t0 + microseconds(1'234);  // the display's phase
+    Clock::time_point refresh = next_refresh(frame, period, now);
+    int picture = 0, shown = 0;  // the picture drawn last, the one the display shows
+    unsigned long turns = 0, refreshes = 0, asked = 0;
+    std::vector<std::pair<Clock::time_point, int>> spans;  // where each picture begins
+    // Real time passes to t in a turn: each refresh meanwhile shows the picture held then.
+    const auto turn = [&](Clock::time_point t) {
+      EXPECT_LE(t - last_turn, pump + milliseconds(40)) << "input unread for too long";
+      for (; refresh <= t; refresh += period, ++refreshes) {
+        shown = picture;
+        // The picture on its timeline when the refresh fell.
+        int held = 0;
+        for (const auto& [begins, p] : spans)
+          if (begins < refresh) held = p;
+        if (c.drawing) {
+          EXPECT_EQ(shown, held);
+        }
+      }
+      now = t;
+      last_turn = t;
+      ++turns;
+    };
+    for (const unsigned ms : c.delays) {
+      if (c.drawing) ++picture;
+      DelayStart d;
+      d.now = now;
+      d.drawn = chain.timeline().value_or(now);
+      d.end = chain.next(now, ms);
+      d.short_delay = ms > 0;
+      spans.emplace_back(d.drawn, picture);
+      const DelayPlan plan = plan_delay(d, [&](Clock::time_point) {
+        ++asked;
+        return next_turn(frame, period, picture != shown, std::max(d.now, d.drawn), last_turn,
+                         pump);
+      });
+      if (plan == DelayPlan::RunAhead) continue;
+      if (plan == DelayPlan::CatchUp) turn(d.drawn);
+      turn(d.end);
+    }
+    std::uint64_t total = 0;
+    for (const unsigned ms : c.delays) total += ms;
+    // The timeline exact, and real time less than a refresh behind it.
+    const Clock::time_point timeline = t0 + milliseconds(5) + milliseconds(total);
+    EXPECT_EQ(chain.timeline(), timeline);
+    EXPECT_LE(now, timeline);
+    EXPECT_LT(timeline - now, period);
+    EXPECT_GT(asked, 0u);
+    // One turn a refresh while drawing, one a pump otherwise.
+    const auto every = c.drawing ? Clock::duration(period) : Clock::duration(pump);
+    EXPECT_LE(turns, static_cast<unsigned long>((now - (t0 + milliseconds(5))) / every) + 2);
+    EXPECT_GT(refreshes, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace pc::sdl
