@@ -54,6 +54,7 @@ WebHost::WebHost(const WebOptions& options)
 }
 
 WebHost::~WebHost() {
+  speaker_.flush();  // the run ended in a run of delays: what they sounded still plays
   if (g_current == this) g_current = nullptr;
 }
 
@@ -232,6 +233,7 @@ Clock::duration WebHost::pump(Machine& m) {
 Clock::duration WebHost::hold(Machine& m) {
   if (!paused()) return {};
   const auto start = Clock::now();
+  speaker_.flush();  // before the audio stands still
   zx_audio_hold(1);
   input_.pause_begins(m);
   while (paused() && !stopping_) {
