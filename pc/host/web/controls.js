@@ -14,6 +14,7 @@
   var kFull = 32767;
 
   var run = null;  // the run of the program that takes the input (each is its own Module)
+  var played = 0;  // hides the keys of the game's screens once play has gone on a while
   function padEvent(kind, pad, a, b) {
     if (run && run.finished === null) run.padEvent(kind, pad, a, b);
   }
@@ -298,7 +299,12 @@
   // plugged in afresh, with where their sticks are; a button held now is not a press.
   function started(r) {
     run = r;
-    var blocked = r.onBlocked, played = 0;
+    var blocked = r.onBlocked;
+    // A new run has no screen of its own yet: the keys of the last one go now, not a second
+    // after it left its screen, when this run may already wait on its title.
+    clearTimeout(played);
+    root.classList.remove('screen');
+    if (letters) showLetters(false);
     r.onNote = showNote;
     // The keys of the game's screens show while it waits on one: between two keys it stops
     // waiting for a moment, so they go only once it has not waited for a while (play).
