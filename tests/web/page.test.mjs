@@ -218,6 +218,11 @@ test('Tab goes from control to control while the game is not in play, each showi
   const context = await newContext();
   try {
     const page = watch(await context.newPage());
+    // The browser tells of a file chooser only once it has been asked to, and that asking
+    // travels apart from the keys: left to the wait below, it can land after the Enter that
+    // opens the chooser on a busy machine, and the chooser goes untold. Asked here, before
+    // the page loads, it is in place before any key.
+    page.on('filechooser', () => {});
     await atTitle(page, server.base + 'index.html?record');
     // At the title: the picture first, then the panel's controls in order, the file buttons
     // (labels) among them.
@@ -232,7 +237,7 @@ test('Tab goes from control to control while the game is not in play, each showi
     assert.deepEqual(stops.filter((s) => !s.shown), []);
     // A file button worked by a key asks for the file, as a click does.
     await page.focus('label.file');
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser', {timeout: 10000}),
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser', {timeout: 30000}),
                                          page.keyboard.press('Enter')]);
     assert.equal(await chooser.element().getAttribute('id'), 'load-dat');
     await page.focus('#mute');
