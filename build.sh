@@ -35,9 +35,11 @@ web_packages=(emscripten chromium python3)
 # what it makes, NSIS for the installer, and dpkg-dev for apt-get source. SDL2, GoogleTest and
 # libpng are cross-built from the sources of the Linux build's own versions
 # (tools/windows/deps.sh). build-essential: the icon tool, built for this machine; zip and
-# unzip: the zip and its test.
+# unzip: the zip and its test; xvfb, pulseaudio and pulseaudio-utils: the sound test's own X
+# server, sound server and recorder.
 windows_packages=(build-essential cmake libsdl2-dev googletest libpng-dev dpkg-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis zip unzip)
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis zip unzip
+  xvfb pulseaudio pulseaudio-utils)
 
 say() { printf 'build.sh: %s\n' "$*" >&2; }
 
@@ -127,7 +129,7 @@ build_windows() {  # [tests]
 # The Windows build's checks under wine, run in the background beside the Linux tests (most
 # of their time is wine starting and real-time runs): the build with its unit tests and its
 # packages, the golden demos against the Linux program's, the unit tests, the real window,
-# the installer. Their output goes to build-windows/checks.log;
+# its real sound, the installer. Their output goes to build-windows/checks.log;
 # windows_checks_wait collects their status and shows the log when they failed.
 windows_checks_log=$here/build-windows/checks.log
 windows_checks_start() {
@@ -140,6 +142,7 @@ windows_checks_start() {
     "$here/tests/windows/golden.sh" "$here/build-windows" "$here/build"
     "$here/tests/windows/units.sh" "$here/build-windows"
     "$here/tests/windows/window.sh" "$here/build-windows" "$here/build"
+    "$here/tests/windows/sound.sh" "$here/build-windows" "$here/build"
     "$here/tests/windows/installer.sh" "$here/build-windows"
     say "Windows checks: $((SECONDS - start)) s"
   ) >"$windows_checks_log" 2>&1 &
