@@ -19,6 +19,7 @@
 
 #include "pc/dos.h"
 #include "pc/storage/atomic_file.h"
+#include "tests/pc/storage/files_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/posix_files.h"
 #include "tests/support/test_host.h"
@@ -30,28 +31,10 @@ namespace {
 
 using zxtest::slurp;
 
-void put(const fs::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary);
-  out << s;
-}
+using files_test::entries;
+using files_test::put;
 
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-class FilesPosix : public ::testing::Test, public zxtest::TestMachine {
- protected:
-  FilesPosix() { m.files().set_directory(dir.string()); }
-  ~FilesPosix() override {
-    std::error_code ec;  // a test may have taken the folder's permissions away
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  zxtest::TempDir tmp_{"zx-files"};
-  const fs::path dir = tmp_.path;
-};
+class FilesPosix : public files_test::FilesFixture {};
 
 TEST_F(FilesPosix, FailedWritesKeepTheOldFileAndSayWhyOnOneLine) {
   put(dir / "keep.sco", "old");

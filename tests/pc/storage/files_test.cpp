@@ -12,6 +12,7 @@
 
 #include "pc/dos.h"
 #include "pc/storage/atomic_file.h"
+#include "tests/pc/storage/files_fixture.h"
 #include "tests/support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -21,28 +22,10 @@ namespace {
 
 using zxtest::slurp;
 
-void put(const fs::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary);
-  out << s;
-}
+using files_test::entries;
+using files_test::put;
 
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-class FilesTest : public ::testing::Test, public zxtest::TestMachine {
- protected:
-  FilesTest() { m.files().set_directory(dir.string()); }
-  ~FilesTest() override {
-    std::error_code ec;  // a test may have taken the folder's permissions away
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  zxtest::TempDir tmp_{"zx-files"};
-  const fs::path dir = tmp_.path;
-};
+class FilesTest : public files_test::FilesFixture {};
 
 TEST_F(FilesTest, LiveWriteReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_TRUE(m.files().write("a.sco", "first"));
